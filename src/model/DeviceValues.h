@@ -1,0 +1,22 @@
+// The part of a DeviceRecord that the device's scheduler thread writes and the
+// user-interface thread reads. The record guards it with a lock and hands out
+// whole copies, so a reader always sees one reply's contents as a unit.
+#pragma once
+
+#include "model/ParameterCatalogue.h"
+
+#include <array>
+#include <cstdint>
+
+inline constexpr std::uint16_t kNoFailedParameter = 0xFFFF;
+
+struct DeviceValues {
+    std::uint8_t linkState = 0; // 1 = connected and answering
+    std::int32_t missedReplies = 0;
+    std::uint16_t firstFailedParameter = kNoFailedParameter;
+    std::array<std::uint8_t, 256> stateBytes{};    // 0..31 replaced by each ReadState reply
+    std::array<std::int16_t, 32> analogValues{};   // replaced by each ReadAnalogValues reply
+    std::array<std::uint8_t, kParameterCount> parameterValues{}; // by catalogue row
+
+    std::uint8_t parameter(int number) const { return parameterValues[numberToRow[number]]; }
+};
