@@ -58,5 +58,8 @@ int groupFirstLiveValue(int group); // -1 when none
 const ParameterDescriptor* groupMember(int group, int position);
 const LiveValueDescriptor* groupLiveValue(int group, int position);
 
+// Group of a catalogue row, or -1 for the rows outside every group.
+int rowGroup(int row);
+
 // The value of a row's minimum, maximum or default read with the row's signedness.
 int descriptorValue(const ParameterDescriptor& row, std::uint8_t byte);
