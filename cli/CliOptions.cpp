@@ -63,6 +63,14 @@ long numericOption(const CliArgs& args, const std::string& name, long low, long 
     return *value;
 }
 
+long numericArgument(const std::string& text, const std::string& what, long low, long high) {
+    const auto value = parseNumber(text);
+    if (!value || *value < low || *value > high)
+        throw UsageError{"invalid " + what + ": " + text + " (expected " + std::to_string(low) + ".." +
+                         std::to_string(high) + ")"};
+    return *value;
+}
+
 namespace {
 int speedIndexOf(int baud) {
     static const int rates[] = {9600, 19200, 38400, 57600, 115200};

@@ -21,6 +21,10 @@ struct UsageError {
     std::string message;
 };
 
+// A positional numeric argument within [low, high]; `what` names it in the
+// usage error.
+long numericArgument(const std::string& text, const std::string& what, long low, long high);
+
 // A numeric option within [low, high], or `fallback` when absent.
 long numericOption(const CliArgs& args, const std::string& name, long low, long high, long fallback);
 

@@ -1,0 +1,29 @@
+// zeltctl catalogue: the parameter catalogue as tab-separated text.
+#include "cli/CliCommand.h"
+#include "cli/CliOptions.h"
+#include "model/ParameterCatalogue.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+std::string groupText(int row) {
+    const int group = rowGroup(row);
+    return group < 0 ? "-" : std::to_string(group);
+}
+
+int runCatalogue(const CliArgs& args) {
+    if (!args.empty())
+        throw UsageError{"unexpected argument " + args.front()};
+    std::printf("row\tnumber\tflags\tmin\tmax\tdefault\tgroup\tname\n");
+    for (int row = 0; row < kParameterCount; ++row) {
+        const ParameterDescriptor& p = catalogueRow(row);
+        std::printf("%d\t0x%02X\t0x%02X\t%d\t%d\t%d\t%s\t%s\n", row, static_cast<unsigned>(p.number),
+                    static_cast<unsigned>(p.flags), descriptorValue(p, p.minimum), descriptorValue(p, p.maximum),
+                    descriptorValue(p, p.defaultValue), groupText(row).c_str(), p.name);
+    }
+    return 0;
+}
+
+CommandRegistration reg{{"catalogue", "catalogue", runCatalogue}};
+} // namespace

@@ -1,0 +1,19 @@
+// zeltctl format FLAGS BYTE: the text of a parameter byte under a flag byte.
+#include "cli/CliCommand.h"
+#include "cli/CliOptions.h"
+#include "model/ValueFormat.h"
+
+#include <cstdio>
+
+namespace {
+int runFormat(const CliArgs& args) {
+    if (args.size() != 2)
+        throw UsageError{"expected FLAGS and BYTE"};
+    const auto flags = static_cast<std::uint8_t>(numericArgument(args[0], "FLAGS", 0, 255));
+    const auto value = static_cast<std::uint8_t>(numericArgument(args[1], "BYTE", 0, 255));
+    std::printf("%s\n", formatValue(flags, value).c_str());
+    return 0;
+}
+
+CommandRegistration reg{{"format", "format FLAGS BYTE", runFormat}};
+} // namespace
