@@ -1,0 +1,33 @@
+// Turns a snapshot of a device's polled state, three of its parameters and its
+// link condition into the eight texts of the device state panel. A pure
+// function of the snapshot: it keeps no state. Since the snapshot is one
+// consistent copy, the two halves of each 32-bit counter come from one reply.
+#pragma once
+
+#include "model/DeviceValues.h"
+
+#include <cstdint>
+#include <string>
+
+enum class StateItem : std::uint8_t {
+    PhaseCurrentA = 0,
+    PhaseCurrentB = 1,
+    PhaseCurrentC = 2,
+    AverageCurrent = 3,
+    DeviceCondition = 4,
+    LinkCondition = 5,
+    MotorHours = 6,
+    MotorRunTime = 7,
+};
+
+inline constexpr int kStateItemCount = 8;
+
+// The number of state items a record shows: 8.
+int stateItemCount();
+
+// All four texts are cleared first. For codes 0..7 the name and value are
+// filled and the result is true (identifier and note stay empty); any other
+// code leaves every text empty and returns false.
+bool decodeStateItem(const DeviceValues& values, int code, std::string& identifier, std::string& name,
+                     std::string& value, std::string& note);
+bool decodeStateItem(const DeviceValues& values, int code, std::string& name, std::string& value);
