@@ -1,0 +1,242 @@
+#include "model/ParameterFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void writeBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes signature() { return Bytes(kParameterFileSignature.begin(), kParameterFileSignature.end()); }
+
+// A file body whose byte k differs from row k's filler and from its neighbours.
+Bytes body(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t k = 0; k < size; ++k)
+        bytes[k] = static_cast<std::uint8_t>(k * 37 + 11);
+    return bytes;
+}
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+ParameterValues filled(std::uint8_t byte) {
+    ParameterValues values;
+    values.fill(byte);
+    return values;
+}
+
+ParameterValues pattern() {
+    ParameterValues values;
+    const Bytes bytes = body(values.size());
+    std::copy(bytes.begin(), bytes.end(), values.begin());
+    return values;
+}
+
+class ParameterFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "prm-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        folder = templ;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::vector<std::string> folderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(ParameterFileTest, SaveWritesSignatureAndRowsAndLoadRestoresThem) {
+    const fs::path file = folder / "set.prm";
+    writeBytes(file, Bytes(180, 0xAB)); // a longer file is replaced, not overlaid
+    const ParameterValues saved = pattern();
+    ASSERT_TRUE(saveParameterFile(file, saved).ok());
+
+    const Bytes bytes = readBytes(file);
+    ASSERT_EQ(bytes.size(), 109u);
+    EXPECT_EQ(bytes, concat(signature(), Bytes(saved.begin(), saved.end())));
+
+    ParameterValues loaded = filled(0xEE);
+    ASSERT_TRUE(loadParameterFile(file, loaded).ok());
+    EXPECT_EQ(loaded, saved);
+}
+
+TEST_F(ParameterFileTest, LoadReplacesOnlyTheRowsTheFileHoldsAndOnlyAfterTheSignature) {
+    const struct {
+        const char* what;
+        Bytes content;
+        ParameterFileStatus status;
+        std::size_t rowsReplaced;
+    } cases[] = {
+        {"109 bytes", concat(signature(), body(105)), ParameterFileStatus::Ok, 105},
+        {"180 bytes: the tail is ignored", concat(signature(), body(176)), ParameterFileStatus::Ok, 105},
+        {"50 bytes: leading rows only", concat(signature(), body(46)), ParameterFileStatus::Ok, 46},
+        {"signature alone", signature(), ParameterFileStatus::Ok, 0},
+        {"empty", {}, ParameterFileStatus::NotParameterFile, 0},
+        {"three signature bytes", {0x78, 0x56, 0x34}, ParameterFileStatus::NotParameterFile, 0},
+        {"other byte order", concat({0x12, 0x34, 0x56, 0x78}, body(105)), ParameterFileStatus::NotParameterFile,
+         0},
+        {"one signature byte off", concat({0x78, 0x56, 0x34, 0x13}, body(105)),
+         ParameterFileStatus::NotParameterFile, 0},
+    };
+    const fs::path file = folder / "in.prm";
+    for (const auto& c : cases) {
+        writeBytes(file, c.content);
+        ParameterValues values = filled(0xEE);
+        EXPECT_EQ(loadParameterFile(file, values).status, c.status) << c.what;
+        const Bytes expected = body(105);
+        for (std::size_t row = 0; row < values.size(); ++row)
+            ASSERT_EQ(values[row], row < c.rowsReplaced ? expected[row] : 0xEE) << c.what << ", row " << row;
+    }
+}
+
+TEST_F(ParameterFileTest, LoadFailuresReportTheCauseAndChangeNothing) {
+    const struct {
+        fs::path path;
+        ParameterFileStatus status;
+        int error;
+    } cases[] = {
+        {folder / "missing.prm", ParameterFileStatus::OpenFailed, ENOENT},
+        {folder, ParameterFileStatus::IoError, EISDIR}, // opens, then reading fails
+    };
+    for (const auto& c : cases) {
+        ParameterValues values = pattern();
+        const ParameterFileResult result = loadParameterFile(c.path, values);
+        EXPECT_EQ(result.status, c.status) << c.path;
+        EXPECT_EQ(result.error, c.error) << c.path;
+        EXPECT_EQ(values, pattern());
+    }
+}
+
+// Writers that fail partway, as a full disk or a failing device would.
+ssize_t tenBytesThenNoSpace(int fd, const void* data, std::size_t size) {
+    if (size > 10)
+        return ::write(fd, data, 10);
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t writesNothing(int, const void*, std::size_t) { return 0; }
+int failingSync(int) {
+    errno = EIO;
+    return -1;
+}
+int realSync(int fd) { return ::fsync(fd); }
+ssize_t realWrite(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+
+TEST_F(ParameterFileTest, AFailedSaveKeepsThePreviousFileAndLeavesNoTemporary) {
+    const struct {
+        const char* what;
+        FileWriteOps ops;
+        int error;
+    } cases[] = {
+        {"disk full after ten bytes", {tenBytesThenNoSpace, realSync}, ENOSPC},
+        {"write makes no progress", {writesNothing, realSync}, EIO},
+        {"flush fails", {realWrite, failingSync}, EIO},
+    };
+    const fs::path file = folder / "keep.prm";
+    const Bytes previous = concat(signature(), body(105));
+    for (const auto& c : cases) {
+        writeBytes(file, previous);
+        const ParameterFileResult result = saveParameterFile(file, filled(0x11), c.ops);
+        EXPECT_EQ(result.status, ParameterFileStatus::IoError) << c.what;
+        EXPECT_EQ(result.error, c.error) << c.what;
+        EXPECT_EQ(readBytes(file), previous) << c.what;
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"keep.prm"}) << c.what;
+    }
+}
+
+TEST_F(ParameterFileTest, SavingIntoAMissingFolderFailsToOpenAndCreatesNothing) {
+    const ParameterFileResult result = saveParameterFile(folder / "no-such" / "x.prm", pattern());
+    EXPECT_EQ(result.status, ParameterFileStatus::OpenFailed);
+    EXPECT_EQ(result.error, ENOENT);
+    EXPECT_TRUE(folderEntries().empty());
+}
+
+TEST_F(ParameterFileTest, SaveKeepsAnExistingFilesModeAndGivesANewOneTheUsualMode) {
+    const fs::path existing = folder / "existing.prm";
+    writeBytes(existing, {});
+    ::chmod(existing.c_str(), 0640);
+    const mode_t previousMask = ::umask(027);
+    const bool savedExisting = saveParameterFile(existing, pattern()).ok();
+    const bool savedNew = saveParameterFile(folder / "new.prm", pattern()).ok();
+    ::umask(previousMask);
+    ASSERT_TRUE(savedExisting && savedNew);
+
+    struct stat info {};
+    ASSERT_EQ(::stat(existing.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat((folder / "new.prm").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u); // 0666 under umask 027, not the temporary file's 0600
+}
+
+TEST_F(ParameterFileTest, SavingThroughASymbolicLinkReplacesTheLinkedFile) {
+    fs::create_directory(folder / "real");
+    const fs::path real = folder / "real" / "set.prm";
+    writeBytes(real, Bytes(109, 0));
+    const fs::path link = folder / "link.prm";
+    fs::create_symlink(real, link);
+
+    ASSERT_TRUE(saveParameterFile(link, pattern()).ok());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readBytes(real), concat(signature(), body(105)));
+}
+
+// A real filesystem with room for one small file only: saving a second set
+// there runs out of space while the previous file still takes the room.
+class FullFilesystemTest : public ParameterFileTest {
+protected:
+    void SetUp() override {
+        ParameterFileTest::SetUp();
+        if (::geteuid() != 0 || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4k") != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs here";
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted)
+            ::umount(folder.c_str());
+        ParameterFileTest::TearDown();
+    }
+    bool mounted = false;
+};
+
+TEST_F(FullFilesystemTest, SaveThatRunsOutOfSpaceKeepsThePreviousFile) {
+    const fs::path file = folder / "set.prm";
+    ASSERT_TRUE(saveParameterFile(file, pattern()).ok());
+
+    const ParameterFileResult result = saveParameterFile(file, filled(0x11));
+    EXPECT_EQ(result.status, ParameterFileStatus::IoError);
+    EXPECT_EQ(result.error, ENOSPC);
+    EXPECT_EQ(readBytes(file), concat(signature(), body(105)));
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"set.prm"});
+}
+
+} // namespace
