@@ -1,0 +1,23 @@
+// The COMn entry of the port mapping that points the configurator at the
+// simulator's line: created on start, removed on exit. An existing stale link
+// is replaced; any other file in its place is left alone and refused.
+#pragma once
+
+#include <string>
+
+class ComPortLink {
+public:
+    ComPortLink() = default;
+    ~ComPortLink(); // removes
+    ComPortLink(const ComPortLink&) = delete;
+    ComPortLink& operator=(const ComPortLink&) = delete;
+
+    bool create(int comNumber, const std::string& target, std::string& error);
+    // Removes the link if it still points to our target.
+    void remove();
+    const std::string& linkPath() const { return link_; }
+
+private:
+    std::string link_;
+    std::string target_;
+};

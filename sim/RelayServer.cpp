@@ -1,0 +1,137 @@
+#include "sim/RelayServer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kBitsPerCharacter = 11; // start, 8 data, 2 stop
+constexpr auto kMinimumSilence = std::chrono::milliseconds(2);
+constexpr int kWriteStallMs = 1000; // a reader that takes nothing for this long loses the reply
+} // namespace
+
+RelayServer::RelayServer(RelayDevice& device, const SimOptions& options, SerialLine line)
+    : device_(device), options_(options), line_(std::move(line)), thread_([this] { run(); }) {}
+
+RelayServer::~RelayServer() { stop(); }
+
+void RelayServer::stop() {
+    stop_.raise();
+    if (thread_.joinable())
+        thread_.join();
+    running_ = false;
+}
+
+RelayServer::Clock::duration RelayServer::characterTime() const {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+        static_cast<double>(kBitsPerCharacter) / std::max(options_.baud, 1)));
+}
+
+RelayServer::Clock::duration RelayServer::silenceTime() const {
+    return std::max<Clock::duration>(characterTime() * 7 / 2, kMinimumSilence);
+}
+
+void RelayServer::run() {
+    RequestFramer framer;
+    for (;;) {
+        pollfd entries[2] = {{line_.fd(), POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
+        const struct timespec silence = timeUntil(Clock::now() + silenceTime());
+        const int result = ppoll(entries, 2, framer.pending() ? &silence : nullptr, nullptr);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result < 0 || entries[1].revents != 0)
+            break;
+        if (result == 0) {
+            if (auto request = framer.silence())
+                serve(*request);
+            noteIncomplete(framer);
+            continue;
+        }
+        if (!readLine(framer))
+            break;
+    }
+    running_ = false;
+}
+
+// False when the line is gone.
+bool RelayServer::readLine(RequestFramer& framer) {
+    std::uint8_t buffer[512];
+    const ssize_t count = read(line_.fd(), buffer, sizeof buffer);
+    if (count < 0)
+        return errno == EAGAIN || errno == EINTR;
+    if (count == 0)
+        return false;
+    for (ssize_t i = 0; i < count; ++i) {
+        if (auto request = framer.push(buffer[i]))
+            serve(*request);
+    }
+    noteIncomplete(framer);
+    return true;
+}
+
+void RelayServer::noteIncomplete(const RequestFramer& framer) {
+    if (framer.incomplete() != incompleteSeen_) {
+        device_.noteIncomplete(framer.incomplete() - incompleteSeen_);
+        incompleteSeen_ = framer.incomplete();
+    }
+}
+
+void RelayServer::serve(const RequestBytes& request) {
+    const Clock::time_point received = Clock::now();
+    const RequestBytes reply = device_.handle(request);
+    if (reply.empty())
+        return;
+    Clock::time_point start = received + std::chrono::milliseconds(options_.replyDelayMs);
+    if (options_.wireTime)
+        start += characterTime() * static_cast<int>(request.size());
+    if (!stop_.sleepUntil(start))
+        return;
+    sendReply(reply);
+}
+
+bool RelayServer::sendReply(const RequestBytes& reply) {
+    if (options_.wireTime)
+        return sendPaced(reply, Clock::now());
+    const std::size_t half = options_.splitMs > 0 ? reply.size() / 2 : reply.size();
+    if (!writeAll(reply.data(), half))
+        return false;
+    if (half == reply.size())
+        return true;
+    if (!stop_.sleepUntil(Clock::now() + std::chrono::milliseconds(options_.splitMs)))
+        return false;
+    return writeAll(reply.data() + half, reply.size() - half);
+}
+
+// One byte per character time from `start`, the split pause after the first half.
+bool RelayServer::sendPaced(const RequestBytes& reply, Clock::time_point start) {
+    const std::size_t half = reply.size() / 2;
+    Clock::time_point due = start;
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+        if (i == half && options_.splitMs > 0)
+            due += std::chrono::milliseconds(options_.splitMs);
+        if (!stop_.sleepUntil(due) || !writeAll(&reply[i], 1))
+            return false;
+        due += characterTime();
+    }
+    return true;
+}
+
+bool RelayServer::writeAll(const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = write(line_.fd(), bytes, count);
+        if (written > 0) {
+            bytes += written;
+            count -= static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno != EAGAIN)
+            return false;
+        pollfd entries[2] = {{line_.fd(), POLLOUT, 0}, {stop_.fd(), POLLIN, 0}};
+        if (poll(entries, 2, kWriteStallMs) <= 0 || entries[1].revents != 0)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,34 @@
+// The relay's end of a serial line: the master side of a pseudo-terminal it
+// created, or a real tty. Raw, 8 data bits, two stop bits, no parity, at the
+// chosen speed; non-blocking.
+#pragma once
+
+#include <string>
+
+class SerialLine {
+public:
+    SerialLine() = default;
+    ~SerialLine();
+    SerialLine(SerialLine&& other) noexcept;
+    SerialLine& operator=(SerialLine&& other) noexcept;
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    // Creates a pseudo-terminal; path() is then its slave side for the master under test.
+    bool openPty(int baud, std::string& error);
+    bool openPath(const std::string& path, int baud, std::string& error);
+    void close();
+
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    // The simulator keeps the slave side open too, so the master never sees a
+    // hang-up while the program under test closes and reopens the line.
+    int heldSlave_ = -1;
+    std::string path_;
+};
+
+// Applies raw 8N2 at `baud` to a tty; false with errno set on failure.
+bool configureRawLine(int fd, int baud);
