@@ -82,7 +82,9 @@ ParameterFileResult loadParameterFile(const std::string& path, ParameterValues& 
         return {ParameterFileStatus::IoError, error};
     // The whole file is read before any value changes, so a read error
     // leaves the values untouched.
-    return {decodeParameterFile(std::span(bytes).first(length), values), 0};
+    const ParameterFileStatus status = decodeParameterFile(std::span(bytes).first(length), values);
+    const std::size_t rows = status == ParameterFileStatus::Ok ? length - kParameterFileSignature.size() : 0;
+    return {status, 0, rows};
 }
 
 ParameterFileResult saveParameterFile(const std::string& path, const ParameterValues& values,

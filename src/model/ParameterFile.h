@@ -26,7 +26,8 @@ enum class ParameterFileStatus {
 
 struct ParameterFileResult {
     ParameterFileStatus status = ParameterFileStatus::Ok;
-    int error = 0; // errno for OpenFailed and IoError
+    int error = 0;            // errno for OpenFailed and IoError
+    std::size_t rowsRead = 0; // rows a successful load replaced (fewer than 105 for a short file)
 
     bool ok() const { return status == ParameterFileStatus::Ok; }
     // A short English description, e.g. "not a parameter file" or

@@ -112,7 +112,9 @@ TEST_F(ParameterFileTest, LoadReplacesOnlyTheRowsTheFileHoldsAndOnlyAfterTheSign
     for (const auto& c : cases) {
         writeBytes(file, c.content);
         ParameterValues values = filled(0xEE);
-        EXPECT_EQ(loadParameterFile(file, values).status, c.status) << c.what;
+        const ParameterFileResult result = loadParameterFile(file, values);
+        EXPECT_EQ(result.status, c.status) << c.what;
+        EXPECT_EQ(result.rowsRead, c.rowsReplaced) << c.what;
         const Bytes expected = body(105);
         for (std::size_t row = 0; row < values.size(); ++row)
             ASSERT_EQ(values[row], row < c.rowsReplaced ? expected[row] : 0xEE) << c.what << ", row " << row;
