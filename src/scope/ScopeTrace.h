@@ -1,0 +1,34 @@
+// One of a device's four oscilloscope traces: what it records, how it is
+// scaled and drawn, when its recording started, and its samples.
+#pragma once
+
+#include "scope/OscillogramBuffer.h"
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int kScopeTraceCount = 4;
+inline constexpr std::uint32_t kDefaultTraceColour = 0x7F7F7F; // grey, 0x00BBGGRR
+inline constexpr const char* kDefaultTraceUnits = "    ";
+
+// Local 1979-11-30 00:00:00 (standard time), so that the time labels of a
+// trace that never recorded start at "00:00:00".
+std::int64_t defaultTraceStartTime();
+
+struct ScopeTrace {
+    bool enabled = false;
+    bool active = false;         // the highlighted trace
+    std::int32_t source = 0;     // SignalSource number 0..8
+    std::int32_t offset = 0;     // half grid divisions; only the low 16 bits count, signed
+    std::int32_t fullScale = 0;  // the value of 10000 sample units, in units of the last decimal
+    std::int32_t decimals = 0;   // 0..3; only the low byte counts
+    std::string units = kDefaultTraceUnits; // UTF-8
+    std::uint32_t colour = kDefaultTraceColour;
+    std::int64_t startTime = defaultTraceStartTime(); // seconds since 1970 UTC
+    OscillogramBuffer buffer;
+
+    // Appends a sample only while the trace is enabled.
+    bool push(std::int16_t sample) { return enabled && buffer.push(sample); }
+    std::int16_t offsetPosition() const { return static_cast<std::int16_t>(offset & 0xFFFF); }
+    std::uint8_t decimalPlaces() const { return static_cast<std::uint8_t>(decimals & 0xFF); }
+};
