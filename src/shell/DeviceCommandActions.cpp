@@ -1,0 +1,8 @@
+#include "shell/DeviceCommands.h"
+
+// The commands register their actions here as they are built, e.g.
+//   commands.setAction(CommandId::ReadDeviceParameters, runReadDeviceParameters);
+// Commands without an action stay inert.
+void installDeviceCommandActions(DeviceCommands&)
+{
+}

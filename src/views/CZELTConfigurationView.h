@@ -1,0 +1,80 @@
+// The right-hand pane: owns the six panels, shows one at a time as the device
+// tree selects, paints the showing panel and dispatches the notifications of
+// every panel control (all of them are children of this view). Its 100 ms
+// timer refreshes the showing panel and runs the oscilloscope's acquisition.
+#pragma once
+
+#include "views/ControlNotification.h"
+#include "views/PanelCommands.h"
+#include "views/PanelKind.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CMainFrame;
+class CZELTConfigurationDoc;
+class DevicePanel;
+class Profile;
+
+class CZELTConfigurationView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kRefreshTimerId = 11;
+    static constexpr int kRefreshPeriodMs = 100;
+    static constexpr int kMinimumLayoutWidth = 300;
+
+    CZELTConfigurationView(CZELTConfigurationDoc& document, Profile& profile, QWidget* parent = nullptr);
+    ~CZELTConfigurationView() override;
+
+    CZELTConfigurationDoc& document() const { return *document_; }
+    Profile& profile() const { return *profile_; }
+    // The main frame holding this view, or nullptr while there is none.
+    CMainFrame* mainFrame() const;
+
+    // Hides the showing panel, sets the document's current device (device < 8)
+    // and activates the panel of `kind` (kind < 6), then repaints.
+    void SelectPanel(std::uint8_t device, std::uint8_t kind, std::uint16_t subIndex);
+    std::uint8_t currentPanel() const { return currentPanel_; }
+    DevicePanel* panel(PanelKind kind) const;
+    DevicePanel* shownPanel() const; // nullptr when currentPanel >= 6
+
+    // Makes `control` a child of the view carrying control id `id`, and routes
+    // its notifications into notify(): button and link clicks as Clicked, a
+    // combo box row chosen by the user as SelEndOk, any text change of a line
+    // edit as EditChange, a scroll bar's new value to OnHScroll. Static texts
+    // and read-only edits get the view's static colours.
+    void attachControl(QWidget* control, int id);
+    static int controlIdOf(const QWidget* control); // -1 when none
+    QWidget* findControl(int id) const;             // first child with that id
+
+    // The view's dispatch of control notifications, matched in order.
+    void notify(int id, ControlNotification code, int item = -1);
+    void OnPanelCommand(int id);
+    void OnListItemActivate(int row);
+    void OnSourceChanged();
+    void OnRateChanged();
+    void OnOffsetChanged();
+    void OnHScroll(int position);
+
+    ConnectionCommands* connectionCommands() const;
+    OscilloscopeCommands* oscilloscopeCommands() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnTimer();
+    void chooseColour(void (OscilloscopeCommands::*apply)(std::uint32_t));
+
+    CZELTConfigurationDoc* document_;
+    Profile* profile_;
+    std::uint8_t currentPanel_ = 0;
+    std::array<std::unique_ptr<DevicePanel>, kPanelCount> panels_;
+    QTimer refreshTimer_; // timer 11: single shot, started again after each tick's work
+};

@@ -1,0 +1,51 @@
+#include "views/PanelDrawing.h"
+
+#include "views/BgrColour.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+QFont makePanelFont(int pixelHeight, int weight, const char* face, bool fixedPitch)
+{
+    QFont font(QString::fromLatin1(face));
+    font.setStyleHint(fixedPitch ? QFont::Monospace : QFont::SansSerif);
+    font.setFixedPitch(fixedPitch);
+    font.setPixelSize(pixelHeight);
+    font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
+    return font;
+}
+
+void drawTextAt(QPainter& dc, int x, int y, const QString& text)
+{
+    dc.drawText(x, y + dc.fontMetrics().ascent(), text);
+}
+
+void drawOpaqueTextAt(QPainter& dc, int x, int y, const QString& text, std::uint32_t background)
+{
+    const QFontMetrics metrics = dc.fontMetrics();
+    dc.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), colourFromBgr(background));
+    drawTextAt(dc, x, y, text);
+}
+
+void drawFilledRect(QPainter& dc, int left, int top, int right, int bottom, std::uint32_t fill)
+{
+    if (right <= left || bottom <= top)
+        return;
+    dc.save();
+    dc.setBrush(colourFromBgr(fill));
+    // A one-pixel pen outlines the last pixel inside; Qt's rectangle of width
+    // w covers w + 1 pixels with that pen.
+    dc.drawRect(left, top, right - left - 1, bottom - top - 1);
+    dc.restore();
+}
+
+void drawHeadingBar(QPainter& dc, int width, const QFont& font, const QString& text, std::uint32_t barColour,
+                    std::uint32_t textBackground)
+{
+    drawFilledRect(dc, 0, 0, width, 20, barColour);
+    dc.save();
+    dc.setFont(font);
+    dc.setPen(Qt::white);
+    drawOpaqueTextAt(dc, 8, 2, text, textBackground);
+    dc.restore();
+}

@@ -1,0 +1,32 @@
+// Drawing helpers shared by the panels: fonts asked for by face with a
+// fallback, text placed by its top-left corner, and filled rectangles with
+// exclusive right and bottom edges.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+
+class QPainter;
+
+inline constexpr const char* kPanelFontFace = "MS Sans Serif";
+
+// `face` at `pixelHeight` pixels; when the face is not installed Qt falls back
+// to the system's sans-serif face (or monospace with fixedPitch).
+QFont makePanelFont(int pixelHeight, int weight = 400, const char* face = kPanelFontFace, bool fixedPitch = false);
+
+// Text with its top-left corner at (x, y) in the painter's current pen colour.
+// Opaque fills the text's cell with `background` first, as text output does
+// by default on a device context.
+void drawTextAt(QPainter& dc, int x, int y, const QString& text);
+void drawOpaqueTextAt(QPainter& dc, int x, int y, const QString& text, std::uint32_t background);
+
+// The rectangle from (left, top) to (right, bottom), right and bottom not
+// included, filled with `fill` and outlined with the painter's current pen.
+void drawFilledRect(QPainter& dc, int left, int top, int right, int bottom, std::uint32_t fill);
+
+// The heading bar of a panel: a bar (0, 0)-(width, 20) in `barColour` and
+// `text` at (8, 2) in white on `textBackground`.
+void drawHeadingBar(QPainter& dc, int width, const QFont& font, const QString& text, std::uint32_t barColour,
+                    std::uint32_t textBackground);
