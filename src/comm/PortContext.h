@@ -1,0 +1,44 @@
+// What a port's three workers share: the line, the six hand-over events, the
+// transaction lists and the trace. The open flag and the line are changed
+// only by openPort and closePort while no worker runs.
+//
+// Hand-over: the scheduler sets writeRequest or readRequest and blocks on
+// transferDone; the writer (request sent) or the reader (reply complete)
+// sets transferDone. So the current transaction's request and reply are
+// touched by one thread at a time, and each event's write/read orders the
+// buffers between them.
+#pragma once
+
+#include "comm/PortTrace.h"
+#include "comm/TransactionLists.h"
+#include "platform/AutoResetEvent.h"
+#include "platform/PosixSerialLine.h"
+
+#include <atomic>
+
+struct PortSignals {
+    AutoResetEvent readRequest;
+    AutoResetEvent writeRequest;
+    AutoResetEvent transferDone;
+    AutoResetEvent stopReader;
+    AutoResetEvent stopWriter;
+    AutoResetEvent stopScheduler;
+
+    void resetAll();
+};
+
+struct PortContext {
+    PosixSerialLine line;
+    std::atomic<bool> open{false};
+    PortSignals signals;
+    TransactionLists lists;
+    PortTrace trace;
+};
+
+// The writer's hand-over time and the reader's silence that ends a reply.
+inline constexpr int kWriterHandOverMs = 4;
+inline constexpr int kReplySilenceMs = 4;
+// The scheduler's pause after every reply, and its poll while idle.
+inline constexpr int kAfterReplyPauseMs = 20;
+inline constexpr int kIdlePollMs = 1;
+inline constexpr int kClosedPollMs = 4;

@@ -1,0 +1,86 @@
+// A device's serial port: its line, opened for exclusive use, and three
+// worker threads that serve only this port (scheduler, writer, reader; see
+// TransactionScheduler.h, PortWriter.h, PortReader.h).
+//
+// Threads: the user-interface thread constructs and destroys the port and
+// calls setLineSettings, setDevicePath, openPort and closePort. addCyclic,
+// removeCyclic, enqueueOneShot, isPending, waitUntilNotPending and the
+// accessors may be called from any thread. Transaction callbacks and the
+// trace sink run on the scheduler thread. closePort stops the scheduler, the
+// reader and the writer, in that order, and joins them before it returns.
+//
+// Transactions are owned by the caller and must outlive the port or their
+// removal from it; the lists hold pointers only.
+#pragma once
+
+#include "comm/PortContext.h"
+#include "comm/PortTraceEvent.h"
+#include "comm/TransactionLists.h"
+#include "platform/SerialError.h"
+#include "platform/WorkerThread.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+inline constexpr int kDefaultPortNumber = 3; // what an out-of-range port number becomes
+inline constexpr int kDefaultSpeedIndex = 3; // what an out-of-range speed index becomes
+
+class SerialPort {
+public:
+    // Port number outside 1..30 becomes 3; speed index outside 0..4 becomes 3.
+    explicit SerialPort(int portNumber = 1, int speedIndex = 1);
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Same clamping as construction; takes effect at the next openPort.
+    void setLineSettings(int portNumber, int speedIndex);
+    // A tty path used instead of the COMn mapping ("" = use COMn).
+    void setDevicePath(std::string path);
+    std::string portName() const; // "COM%d"
+    std::string resolvedDevicePath() const;
+    int portNumber() const { return portNumber_.load(); }
+    int speedIndex() const { return speedIndex_.load(); }
+    int baudRate() const { return baudForIndex(speedIndex()); }
+    static int baudForIndex(int speedIndex); // 9600, 19200, 38400, 57600, 115200
+
+    bool isOpen() const { return context_.open.load(); }
+    // "Порт уже подключен!" on an open port (success); the open-error message
+    // with the operating system's reason as detail when the line cannot be
+    // opened (failure).
+    bool openPort();
+    // Always true; safe on a closed port. The lists keep their entries.
+    bool closePort();
+    SerialOpenError lastOpenError() const { return lastOpenError_; }
+
+    bool addCyclic(ModbusTransaction* t) { return context_.lists.addCyclic(t); }
+    bool removeCyclic(ModbusTransaction* t) { return context_.lists.removeCyclic(t); }
+    bool enqueueOneShot(ModbusTransaction* t) { return context_.lists.enqueueOneShot(t); }
+    // Queued, or current until the 20 ms after its reply have passed.
+    bool isPending(const ModbusTransaction* t) const { return context_.lists.isPending(t); }
+    // Blocks until t is no longer pending or the port is closed; calls `pump`
+    // every pumpIntervalMs while waiting (may be empty).
+    void waitUntilNotPending(const ModbusTransaction* t, const std::function<void()>& pump = {},
+                             int pumpIntervalMs = 10) {
+        context_.lists.waitUntilNotPending(t, pump, pumpIntervalMs);
+    }
+    SchedulerState schedulerState() const { return context_.lists.state(); }
+
+    void setTraceSink(std::function<void(const PortTraceEvent&)> sink) { context_.trace.setSink(std::move(sink)); }
+
+private:
+    std::string shownName() const;
+    void reportOpenError();
+    void warnAboutLatency();
+    void startWorkers();
+
+    PortContext context_;
+    std::atomic<int> portNumber_;
+    std::atomic<int> speedIndex_;
+    std::string devicePath_;
+    SerialOpenError lastOpenError_;
+    WorkerThread scheduler_;
+    WorkerThread writer_;
+    WorkerThread reader_;
+};

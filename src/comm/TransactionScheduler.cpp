@@ -1,0 +1,91 @@
+#include "comm/TransactionScheduler.h"
+
+#include "platform/Clock.h"
+#include "platform/EventWait.h"
+
+#include <algorithm>
+
+void TransactionScheduler::run() {
+    AutoResetEvent& stop = context_.signals.stopScheduler;
+    for (;;) {
+        if (stop.tryConsume())
+            return;
+        if (!context_.open.load()) {
+            if (sleepUnlessSet(stop, kClosedPollMs))
+                return;
+            continue;
+        }
+        if (!runPass())
+            return;
+    }
+}
+
+bool TransactionScheduler::runPass() {
+    const TransactionLists::Choice choice = context_.lists.choose();
+    switch (choice.state) {
+    case SchedulerState::OneShot:
+    case SchedulerState::Cyclic:
+        return send(*choice.transaction, choice.state);
+    case SchedulerState::AwaitReply:
+        return awaitReply(*choice.transaction);
+    case SchedulerState::Idle:
+        break;
+    }
+    return !sleepUnlessSet(context_.signals.stopScheduler, kIdlePollMs);
+}
+
+bool TransactionScheduler::waitForTransfer(AutoResetEvent& request) {
+    PortSignals& signals = context_.signals;
+    signals.transferDone.reset();
+    request.set();
+    return waitForAny({&signals.stopScheduler, &signals.transferDone}, kWaitForever) != 0;
+}
+
+bool TransactionScheduler::send(ModbusTransaction& transaction, SchedulerState state) {
+    if (transaction.prepare)
+        transaction.prepare(transaction.tag, transaction);
+    const double handedOver = monotonicMillisPrecise();
+    if (!waitForTransfer(context_.signals.writeRequest))
+        return false;
+    trace(PortTraceKind::RequestSent, handedOver, transaction);
+    const bool expectsReply = transaction.replyDelay > 0;
+    context_.lists.requestSent(state, expectsReply);
+    if (!expectsReply)
+        return true;
+    if (sleepUnlessSet(context_.signals.stopScheduler, transaction.replyDelay))
+        return false;
+    context_.lists.setState(SchedulerState::AwaitReply);
+    return true;
+}
+
+bool TransactionScheduler::awaitReply(ModbusTransaction& transaction) {
+    if (!waitForTransfer(context_.signals.readRequest))
+        return false;
+    const bool silent = transaction.replyLength == 0;
+    trace(silent ? PortTraceKind::Silence : PortTraceKind::ReplyCollected, monotonicMillisPrecise(), transaction);
+    reportOutcome(transaction);
+    if (sleepUnlessSet(context_.signals.stopScheduler, kAfterReplyPauseMs))
+        return false;
+    context_.lists.transactionFinished();
+    return true;
+}
+
+void TransactionScheduler::reportOutcome(ModbusTransaction& transaction) {
+    TransactionCallback outcome = nullptr;
+    if (transaction.replyLength == 0)
+        outcome = transaction.onNoReply;
+    else if (!transaction.checkReply || transaction.checkReply(transaction.tag, transaction))
+        outcome = transaction.onReply;
+    else
+        outcome = transaction.onBadReply;
+    if (outcome)
+        outcome(transaction.tag, transaction);
+}
+
+void TransactionScheduler::trace(PortTraceKind kind, double timeMs, const ModbusTransaction& transaction) const {
+    if (!context_.trace.enabled())
+        return;
+    const bool request = kind == PortTraceKind::RequestSent;
+    const int length = std::clamp(request ? transaction.requestLength : transaction.replyLength, 0, kFrameCapacity);
+    context_.trace.report({kind, timeMs, transaction.tag, request ? transaction.request : transaction.reply, length});
+}

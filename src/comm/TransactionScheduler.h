@@ -1,0 +1,27 @@
+// The scheduler thread of a port: one pass after another until stopScheduler.
+// Each pass chooses the state (one-shot queue before the cyclic list), hands
+// a request to the writer, waits the transaction's reply delay, has the
+// reader collect the reply, runs the transaction's callbacks and pauses
+// 20 ms. Every wait also ends the thread when stopScheduler is set.
+// Callbacks run on this thread: prepare, then checkReply and one of onReply,
+// onBadReply, onNoReply.
+#pragma once
+
+#include "comm/PortContext.h"
+
+class TransactionScheduler {
+public:
+    explicit TransactionScheduler(PortContext& context) : context_(context) {}
+    void run();
+
+private:
+    // Each returns false when stopScheduler ended it.
+    bool runPass();
+    bool send(ModbusTransaction& transaction, SchedulerState state);
+    bool awaitReply(ModbusTransaction& transaction);
+    bool waitForTransfer(AutoResetEvent& request);
+    void reportOutcome(ModbusTransaction& transaction);
+    void trace(PortTraceKind kind, double timeMs, const ModbusTransaction& transaction) const;
+
+    PortContext& context_;
+};

@@ -1,0 +1,53 @@
+// One serial line opened for exclusive use, POSIX termios.
+//
+// open(): O_NOCTTY|O_NONBLOCK, TIOCEXCL (keeps out other non-root openers) and
+// flock(LOCK_EX|LOCK_NB) (keeps out every opener that locks, root included:
+// root ignores TIOCEXCL). Raw mode, 8 data bits, two stop bits, no parity,
+// CLOCAL|CREAD, the requested baud rate; flow control is left as found. The
+// settings found are restored on close.
+//
+// Not thread-safe by itself: open and close happen on one thread while no
+// other thread uses the line; read and write may then run on different
+// threads.
+#pragma once
+
+#include "platform/SerialError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <termios.h>
+
+class PosixSerialLine {
+public:
+    PosixSerialLine() = default;
+    ~PosixSerialLine();
+    PosixSerialLine(const PosixSerialLine&) = delete;
+    PosixSerialLine& operator=(const PosixSerialLine&) = delete;
+
+    // Opens `path` at `baud` (one of 9600..115200); the error's kind is None
+    // on success.
+    SerialOpenError open(const std::string& path, int baud);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    // Non-blocking: the number of bytes moved (0 when the line would block),
+    // or -1 with the error kind (a hung-up line reads as Gone).
+    struct IoResult {
+        long bytes = 0;
+        SerialErrorKind error = SerialErrorKind::None;
+    };
+    IoResult write(const std::uint8_t* bytes, std::size_t length);
+    IoResult read(std::uint8_t* buffer, std::size_t capacity);
+
+private:
+    SerialOpenError configure(const std::string& path, int baud);
+
+    int fd_ = -1;
+    bool saved_ = false;
+    termios original_{};
+};
+
+// The termios speed constant of a baud rate, or B0 for an unsupported one.
+speed_t baudConstant(int baud);

@@ -1,0 +1,58 @@
+#include "platform/SerialError.h"
+
+#include <cerrno>
+#include <cstring>
+
+SerialErrorKind serialErrorKind(int errnoValue) {
+    switch (errnoValue) {
+    case 0:
+        return SerialErrorKind::None;
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+        return SerialErrorKind::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return SerialErrorKind::Permission;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return SerialErrorKind::Busy;
+    case EIO:
+    case EPIPE:
+    case ENOTCONN:
+        return SerialErrorKind::Gone;
+    default:
+        return SerialErrorKind::Other;
+    }
+}
+
+const char* serialErrorText(SerialErrorKind kind) {
+    switch (kind) {
+    case SerialErrorKind::None:
+        return "";
+    case SerialErrorKind::NotFound:
+        return "устройство не найдено";
+    case SerialErrorKind::Permission:
+        return "нет прав доступа к устройству (пользователь должен входить в группу dialout)";
+    case SerialErrorKind::Busy:
+        return "порт уже используется другим устройством или программой";
+    case SerialErrorKind::Gone:
+        return "устройство отключено";
+    case SerialErrorKind::Other:
+        break;
+    }
+    return "ошибка устройства";
+}
+
+std::string SerialOpenError::detail() const {
+    std::string text = devicePath + ": " + serialErrorText(kind);
+    if (!reason.empty())
+        text += " (" + reason + ")";
+    return text;
+}
+
+SerialOpenError makeOpenError(int errnoValue, const std::string& devicePath) {
+    return {serialErrorKind(errnoValue), errnoValue, std::strerror(errnoValue), devicePath};
+}

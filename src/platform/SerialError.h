@@ -1,0 +1,24 @@
+// The serial layer's error vocabulary. serialErrorKind() is the one place
+// where an errno value becomes one of these kinds.
+#pragma once
+
+#include <string>
+
+enum class SerialErrorKind { None, NotFound, Permission, Busy, Gone, Other };
+
+SerialErrorKind serialErrorKind(int errnoValue);
+// A short Russian explanation of the kind, for message details.
+const char* serialErrorText(SerialErrorKind kind);
+
+// Why a line could not be opened: the kind, the operating system's reason
+// and the device path that was tried.
+struct SerialOpenError {
+    SerialErrorKind kind = SerialErrorKind::None;
+    int errnoValue = 0;
+    std::string reason;     // strerror text, or what check failed
+    std::string devicePath; // the tty path tried (after COMn mapping)
+    // "<path>: <explanation> (<reason>)", for the open-error message's detail.
+    std::string detail() const;
+};
+
+SerialOpenError makeOpenError(int errnoValue, const std::string& devicePath);
