@@ -55,6 +55,8 @@ void RelayDynamics::step() {
         n = (unit() - 0.5) * 0.02;
     const double drift = (unit() - 0.5) * 0.01;
     const double event = unit();
+    if (ticksLeft_ <= 0)
+        enterNextPhase();
 
     if (phase_ == Phase::Running) {
         load_ = std::clamp(load_ + drift, 0.3, 0.7);
@@ -74,8 +76,7 @@ void RelayDynamics::step() {
         ++seconds_;
     }
     ++phaseTicks_;
-    if (--ticksLeft_ <= 0)
-        enterNextPhase();
+    --ticksLeft_;
 }
 
 void RelayDynamics::enterNextPhase() {

@@ -128,6 +128,8 @@ SimProgramOptions parseSimCommandLine(int argc, const char* const* argv) {
             continue;
         }
         const auto handler = valueOptions().find(name);
+        if (name.rfind("-", 0) != 0)
+            throw SimUsageError("unexpected argument '" + name + "'");
         if (handler == valueOptions().end())
             throw SimUsageError("unknown option '" + name + "'");
         if (!inlineValue) {
@@ -150,7 +152,7 @@ std::string simUsageText() {
            "Line:\n"
            "  --pty              create a pseudo-terminal and print 'PTY <path>'\n"
            "  --com N            also link it as COMN (1..30) in the port mapping; implies --pty\n"
-           "  --port PATH        serve a real serial line\n"
+           "  --port PATH        serve a real serial line; prints 'PORT <path>' once serving\n"
            "  --baud B           1200..230400 (default 9600), 8 data bits, 2 stop bits, no parity\n"
            "  --address A        slave address 1..247; 0 answers every address (default 1)\n"
            "  --wire-time        behave as a real line at the baud: wait the request's wire time,\n"

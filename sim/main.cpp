@@ -50,8 +50,7 @@ int serve(const SimProgramOptions& options) {
         std::cerr << "zelt-sim: " << error << '\n';
         return kFailureExit;
     }
-    if (options.pty)
-        std::cout << "PTY " << relay.ptyPath() << std::endl;
+    std::cout << (options.pty ? "PTY " : "PORT ") << relay.ptyPath() << std::endl;
     if (!link.linkPath().empty())
         std::cerr << "zelt-sim: COM" << options.comNumber << " -> " << relay.ptyPath() << '\n';
     if (!waitForEnd(relay, signals)) {

@@ -1,0 +1,134 @@
+// The zelt-sim program itself: the PTY line, the COMn link in the port
+// mapping, clean ends on signals and the refusal of bad command lines.
+#include "RelayLineClient.h"
+#include "SimProcess.h"
+
+#include "comm/ModbusFrames.h"
+#include "platform/PortNames.h"
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string ptyFrom(const std::string& line) { return line.rfind("PTY ", 0) == 0 ? line.substr(4) : std::string(); }
+
+bool answersRead(const std::string& path) {
+    RelayLineClient client(path);
+    ModbusTransaction t = makeRequest(TransactionKind::ReadParameter, 1, 0x64);
+    client.exchange(t);
+    return client.isOpen() && checkModbusReply(t.tag, t) && t.reply[4] == 16;
+}
+
+// A temporary XDG_CONFIG_HOME, removed with everything in it.
+class ConfigHome {
+public:
+    ConfigHome() {
+        char pattern[] = "/tmp/zelt-sim-test-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~ConfigHome() { fs::remove_all(path); }
+    std::string linkFor(int com) const { return path + "/ZELT Configurator/ports/COM" + std::to_string(com); }
+    std::string path;
+};
+
+TEST(SimProgram, EndsCleanlyOnSigtermAndSigint) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SimProcess sim({"--pty"});
+        const std::string pty = ptyFrom(sim.readLine());
+        ASSERT_FALSE(pty.empty());
+        EXPECT_TRUE(answersRead(pty));
+        sim.signal(sig);
+        EXPECT_EQ(sim.wait(), 0) << "signal " << sig;
+    }
+}
+
+TEST(SimProgram, ComOptionLinksThePtyForTheRunOnly) {
+    ConfigHome home;
+    SimProcess sim({"--com", "4"}, home.path);
+    const std::string pty = ptyFrom(sim.readLine());
+    ASSERT_FALSE(pty.empty());
+    const std::string link = home.linkFor(4);
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), pty);
+    EXPECT_TRUE(answersRead(link)); // the way the configurator reaches COM4
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.wait(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST(SimProgram, ComOptionReplacesAStaleLinkButNoOtherFile) {
+    ConfigHome home;
+    fs::create_directories(home.path + "/ZELT Configurator/ports");
+    fs::create_symlink("/nonexistent/pts", home.linkFor(2));
+    {
+        SimProcess sim({"--com", "2"}, home.path);
+        const std::string pty = ptyFrom(sim.readLine());
+        ASSERT_FALSE(pty.empty());
+        EXPECT_EQ(fs::read_symlink(home.linkFor(2)), pty);
+        sim.signal(SIGTERM);
+        EXPECT_EQ(sim.wait(), 0);
+    }
+    std::ofstream(home.linkFor(3)) << "keep me";
+    SimProcess refused({"--com", "3"}, home.path);
+    EXPECT_EQ(refused.readLine(), "");
+    EXPECT_NE(refused.wait(), 0);
+    ASSERT_TRUE(fs::is_regular_file(home.linkFor(3)));
+    std::ifstream kept(home.linkFor(3));
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "keep me");
+}
+
+TEST(SimProgram, BadCommandLineExits64AndHelpExits0) {
+    SimProcess bad({"--pty", "--drop", "2"});
+    EXPECT_EQ(bad.wait(), 64);
+    SimProcess help({"--help"});
+    EXPECT_NE(help.readLine().find("zelt-sim"), std::string::npos);
+    EXPECT_EQ(help.wait(), 0);
+}
+
+// The slave side of a pseudo-terminal opened here stands in for a serial
+// device; the test speaks on its master side.
+TEST(SimProgram, PortOptionServesAnExistingLine) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    char name[128] = {};
+    ASSERT_EQ(grantpt(master) | unlockpt(master) | ptsname_r(master, name, sizeof name), 0);
+    SimProcess sim({"--port", name, "--address", "3"});
+    ASSERT_EQ(sim.readLine(), std::string("PORT ") + name);
+
+    const Bytes request = requestBytes(makeRequest(TransactionKind::ReadState, 3));
+    ASSERT_EQ(write(master, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    Bytes reply;
+    pollfd entry{master, POLLIN, 0};
+    while (reply.size() < 36 && poll(&entry, 1, 2000) > 0) {
+        std::uint8_t buffer[64];
+        const ssize_t count = read(master, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        reply.insert(reply.end(), buffer, buffer + count);
+    }
+    ModbusTransaction t = makeRequest(TransactionKind::ReadState, 3);
+    std::copy(reply.begin(), reply.end(), t.reply);
+    t.replyLength = static_cast<std::int32_t>(reply.size());
+    EXPECT_TRUE(checkModbusReply(t.tag, t));
+    EXPECT_EQ(reply[0], 3);
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.wait(), 0);
+    close(master);
+
+    SimProcess missing({"--port", "/nonexistent/ttyUSB9"});
+    EXPECT_EQ(missing.readLine(), "");
+    EXPECT_EQ(missing.wait(), 1);
+}
+} // namespace
