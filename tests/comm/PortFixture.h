@@ -26,6 +26,6 @@ protected:
     OutcomeLog& log() { return OutcomeLog::instance(); }
 
     ScopedScriptedPrompts prompts;
-    PtyPeer peer;
     SerialPort port{1, 0};
+    PtyPeer peer; // destroyed first: its responders may use the port
 };
