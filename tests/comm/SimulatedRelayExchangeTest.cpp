@@ -1,0 +1,61 @@
+// The port against the simulated relay: the device's own answers, with and
+// without the pacing of a real line.
+#include "PortFixture.h"
+#include "comm/ModbusFrames.h"
+#include "sim/SimulatedRelay.h"
+
+namespace {
+class RelayExchange : public ::testing::TestWithParam<bool> { // wire time on or off
+protected:
+    void SetUp() override {
+        SimOptions options;
+        options.baud = 9600;
+        options.wireTime = GetParam();
+        relay = std::make_unique<SimulatedRelay>(options);
+        ASSERT_TRUE(relay->startPty()) << relay->lastError();
+        port.setDevicePath(relay->ptyPath());
+        OutcomeLog::instance().clear();
+    }
+    void TearDown() override {
+        port.closePort();
+        relay.reset();
+    }
+
+    ScopedScriptedPrompts prompts;
+    SerialPort port{1, 0};
+    std::unique_ptr<SimulatedRelay> relay;
+};
+
+TEST_P(RelayExchange, PollsStateAndAnalogAndRoundTripsAParameter) {
+    relay->setStateByte(0, 0x5A);
+    relay->setAnalogValue(31, -2);
+    ModbusTransaction state, analog, write, read;
+    makeRecordedTransaction(state, 1, TransactionKind::ReadState);
+    makeRecordedTransaction(analog, 2, TransactionKind::ReadAnalogValues);
+    makeRecordedTransaction(write, 3, TransactionKind::WriteParameter, 0x20);
+    makeRecordedTransaction(read, 4, TransactionKind::ReadParameter, 0x20);
+    write.request[8] = 7;
+    port.addCyclic(&state);
+    port.addCyclic(&analog);
+    port.enqueueOneShot(&write);
+    port.enqueueOneShot(&read);
+    ASSERT_TRUE(port.openPort());
+    ASSERT_TRUE(OutcomeLog::instance().waitForFinished(6));
+    port.closePort();
+
+    const auto finished = OutcomeLog::instance().finished();
+    const int expectedOrder[] = {3, 4, 1, 2, 1, 2};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(finished[i].device, expectedOrder[i]) << i;
+        ASSERT_EQ(finished[i].outcome, Outcome::Reply) << i;
+    }
+    EXPECT_EQ(relay->parameter(0x20), 7);
+    EXPECT_EQ(finished[1].reply[4], 7);
+    EXPECT_EQ(finished[2].reply[2], 0x5A);
+    EXPECT_EQ(finished[3].reply[64], 0xFF);
+    EXPECT_EQ(finished[3].reply[65], 0xFE);
+}
+
+INSTANTIATE_TEST_SUITE_P(WireTime, RelayExchange, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "Paced" : "Instant"; });
+} // namespace
