@@ -1,0 +1,78 @@
+// The core headers come before any Qt header: Qt's keyword macros must not
+// meet the core's own names.
+#include "model/CZELTConfigurationDoc.h"
+#include "state/StateDecoder.h"
+
+#include "state/DeviceStatePanel.h"
+
+#include "shell/CMainFrame.h"
+#include "views/CControlTreeView.h"
+#include "views/CZELTConfigurationView.h"
+#include "views/ControlIds.h"
+#include "views/PanelDrawing.h"
+#include "views/ParameterListCtrl.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr std::uint32_t kHeadingColour = 0x7F0000; // RGB(0, 0, 127)
+
+QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+} // namespace
+
+DeviceStatePanel::DeviceStatePanel(CZELTConfigurationView& owner)
+    : DevicePanel(owner), headingFont_(makePanelFont(14, 400)),
+      stateList_(new ParameterListCtrl(&owner, ControlId::StateList)) {
+    owner.attachControl(stateList_, ControlId::StateList);
+    stateList_->hide();
+}
+
+DeviceStatePanel::~DeviceStatePanel() { delete stateList_; }
+
+void DeviceStatePanel::Activate(std::uint8_t device, std::uint16_t) {
+    deviceIndex = device;
+    Resize(owner().width(), owner().height());
+    stateList_->DeleteAllRows();
+    const DeviceValues values = owner().document().devices[deviceIndex].values();
+    std::string identifier, name, value, note;
+    for (int code = 0; code < stateItemCount(); ++code)
+        if (decodeStateItem(values, code, identifier, name, value, note))
+            stateList_->AddRow(text(identifier), text(name), text(value), text(note), nullptr);
+    Refresh();
+}
+
+void DeviceStatePanel::Refresh() {
+    const DeviceValues values = owner().document().devices[deviceIndex].values();
+    std::string identifier, name, value, note;
+    for (int code = 0; code < stateItemCount(); ++code)
+        if (decodeStateItem(values, code, identifier, name, value, note))
+            stateList_->SetCellText(code, ParameterListCtrl::kValueColumn, text(value));
+    stateList_->RedrawChangedRows();
+}
+
+void DeviceStatePanel::Hide() { stateList_->hide(); }
+
+void DeviceStatePanel::Focus() { stateList_->setFocus(); }
+
+void DeviceStatePanel::FocusNext(int controlId) {
+    if (controlId == ControlId::ParameterList) {
+        stateList_->setFocus();
+        return;
+    }
+    CMainFrame* frame = owner().mainFrame();
+    if (frame && frame->GetTreeView())
+        frame->GetTreeView()->setFocus();
+}
+
+void DeviceStatePanel::Paint(QPainter& dc) {
+    drawHeadingBar(dc, owner().width(), headingFont_, QStringLiteral("Состояние устройства."), kHeadingColour,
+                   kHeadingColour);
+}
+
+void DeviceStatePanel::Resize(int cx, int cy) {
+    stateList_->setGeometry(2, 32, std::max(0, cx - 6), std::max(0, cy - 34));
+    stateList_->raise();
+    stateList_->show();
+}

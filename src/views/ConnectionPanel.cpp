@@ -1,0 +1,240 @@
+// The core headers come before any Qt header: Qt's keyword macros must not
+// meet the core's own names.
+#include "model/CZELTConfigurationDoc.h"
+#include "platform/Profile.h"
+#include "platform/UserPrompts.h"
+
+#include "views/ConnectionPanel.h"
+
+#include "shell/CMainFrame.h"
+#include "views/BgrColour.h"
+#include "views/CControlTreeView.h"
+#include "views/CZELTConfigurationView.h"
+#include "views/ControlIds.h"
+#include "views/PanelDrawing.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+constexpr std::uint32_t kBarColour = 0x7F0000;   // dark blue
+constexpr std::uint32_t kLabelColour = 0x7F0000; // dark blue on white
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBannerColour = 0x0000FF; // red
+
+constexpr int kControlLeft = 160;
+constexpr int kBoxWidth = 256 - 160;
+constexpr int kBoxHeight = 39 - 22;
+constexpr int kListWidth = 258 - 160;
+constexpr int kListHeight = 19;           // the closed list; the dropped list reaches 276 pixels lower
+constexpr int kDroppedRows = 276 / kListHeight;
+constexpr int kButtonLeft = 272;
+constexpr int kButtonWidth = 416 - 272;
+constexpr int kButtonHeight = 40;
+
+constexpr const char* kLinkDown = "Отключено";
+constexpr const char* kLinkUp = "Подключено";
+constexpr const char* kProtocolUnknown = "Неизвестен";
+constexpr const char* kProtocolName = "PI-MBUS-300";
+
+struct LabelSpec {
+    const char* text;
+    int y;
+};
+constexpr LabelSpec kLabels[] = {
+    {"Подключение устройства:", 26}, {"Используемый протокол:", 46}, {"Коммуникационный порт:", 66},
+    {"Сетевой адрес:", 86},          {"Скорость обмена:", 106},
+};
+
+constexpr int kBaudRates[] = {9600, 19200, 38400, 57600, 115200};
+
+void setTextIfDifferent(QLineEdit* box, const char* wanted) {
+    const QString text = QString::fromUtf8(wanted);
+    if (box->text() != text)
+        box->setText(text);
+}
+
+void setEnabledNow(QWidget* control, bool enabled) {
+    control->setEnabled(enabled);
+    control->repaint();
+}
+} // namespace
+
+ConnectionPanel::ConnectionPanel(CZELTConfigurationView& owner)
+    : DevicePanel(owner), headingFont_(makePanelFont(14, 400)), textFont_(makePanelFont(14, 400)),
+      controlFont_(makePanelFont(14, 700)), bannerFont_(makePanelFont(32, 700)) {
+    linkStateBox_ = createBox(ControlId::LinkStateBox, 22, kLinkDown);
+    protocolBox_ = createBox(ControlId::ProtocolBox, 42, kProtocolUnknown);
+    portList_ = createList(ControlId::PortList, 62);
+    for (int port = 1; port <= 9; ++port)
+        portList_->addItem(QStringLiteral("COM%1").arg(port), port);
+    addressList_ = createList(ControlId::AddressList, 82);
+    for (int address = 1; address <= 9; ++address)
+        addressList_->addItem(QString::number(address), address);
+    speedList_ = createList(ControlId::SpeedList, 102);
+    for (int baud : kBaudRates)
+        speedList_->addItem(QStringLiteral("%1").arg(baud, 5), baud); // " 9600" keeps the column even
+    portList_->setCurrentIndex(0);
+    addressList_->setCurrentIndex(0);
+    speedList_->setCurrentIndex(3);
+    connectButton_ = createButton(ControlId::ConnectButton, 22, "Подключить", true);
+    disconnectButton_ = createButton(ControlId::DisconnectButton, 82, "Отключить", false);
+}
+
+ConnectionPanel::~ConnectionPanel() {
+    for (QWidget* control : controls())
+        delete control;
+}
+
+std::array<QWidget*, 7> ConnectionPanel::controls() const {
+    return {linkStateBox_, protocolBox_, portList_, addressList_, speedList_, connectButton_, disconnectButton_};
+}
+
+QLineEdit* ConnectionPanel::createBox(int id, int top, const char* text) {
+    auto* box = new QLineEdit(QString::fromUtf8(text), &owner());
+    box->setReadOnly(true);
+    box->setFont(controlFont_);
+    box->setGeometry(kControlLeft, top, kBoxWidth, kBoxHeight);
+    owner().attachControl(box, id);
+    box->hide();
+    return box;
+}
+
+QComboBox* ConnectionPanel::createList(int id, int top) {
+    auto* list = new QComboBox(&owner());
+    list->setEditable(false);
+    list->setFont(controlFont_);
+    list->setGeometry(kControlLeft, top, kListWidth, kListHeight);
+    list->setMaxVisibleItems(kDroppedRows);
+    list->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    owner().attachControl(list, id);
+    list->hide();
+    return list;
+}
+
+QPushButton* ConnectionPanel::createButton(int id, int top, const char* text, bool enabled) {
+    auto* button = new QPushButton(QString::fromUtf8(text), &owner());
+    button->setGeometry(kButtonLeft, top, kButtonWidth, kButtonHeight);
+    button->setEnabled(enabled);
+    owner().attachControl(button, id);
+    button->hide();
+    return button;
+}
+
+void ConnectionPanel::Activate(std::uint8_t device, std::uint16_t) {
+    deviceIndex = device;
+    for (QWidget* control : controls())
+        control->show();
+    DeviceRecord& record = owner().document().devices[deviceIndex];
+    setConnectedEnabling(record.linkState() == 1, record.port.isOpen());
+    portList_->setCurrentIndex(record.comPortChoice);
+    addressList_->setCurrentIndex(record.addressChoice);
+    speedList_->setCurrentIndex(record.speedChoice);
+    Refresh();
+}
+
+// A port left open by a lost link keeps "Отключить" usable, so the user can
+// always release the line (connecting again then reports the port as busy).
+void ConnectionPanel::setConnectedEnabling(bool connected, bool portOpen) {
+    for (QWidget* list : {static_cast<QWidget*>(portList_), static_cast<QWidget*>(addressList_),
+                          static_cast<QWidget*>(speedList_), static_cast<QWidget*>(connectButton_)})
+        list->setEnabled(!connected);
+    disconnectButton_->setEnabled(connected || portOpen);
+}
+
+void ConnectionPanel::Refresh() {
+    DeviceRecord& record = owner().document().devices[deviceIndex];
+    const bool up = record.linkState() == 1;
+    setTextIfDifferent(linkStateBox_, up ? kLinkUp : kLinkDown);
+    setTextIfDifferent(protocolBox_, up ? kProtocolName : kProtocolUnknown);
+    storeChoice(portList_, record.comPortChoice, comPortKey(deviceIndex));
+    storeChoice(addressList_, record.addressChoice, addressKey(deviceIndex));
+    storeChoice(speedList_, record.speedChoice, speedKey(deviceIndex));
+}
+
+void ConnectionPanel::storeChoice(QComboBox* list, std::uint8_t& choice, const std::string& key) {
+    const int row = list->currentIndex();
+    if (row < 0 || row == choice)
+        return;
+    choice = static_cast<std::uint8_t>(row);
+    owner().profile().writeInt(kProfileSection, key, row);
+}
+
+void ConnectionPanel::Hide() {
+    for (QWidget* control : controls())
+        control->hide();
+}
+
+void ConnectionPanel::Paint(QPainter& dc) {
+    const int width = owner().width();
+    const DeviceRecord& record = owner().document().devices[deviceIndex];
+    dc.save();
+    drawFilledRect(dc, 0, 0, width, 20, kBarColour);
+    drawFilledRect(dc, 0, 152, width, 172, kBarColour);
+
+    dc.setFont(headingFont_);
+    dc.setPen(colourFromBgr(kWhite));
+    drawOpaqueTextAt(dc, 8, 2, QStringLiteral("Устройство %1.").arg(deviceIndex), kBarColour);
+
+    dc.setFont(textFont_);
+    dc.setPen(colourFromBgr(kLabelColour));
+    for (const LabelSpec& label : kLabels)
+        drawOpaqueTextAt(dc, 8, label.y, QString::fromUtf8(label.text), kWhite);
+
+    if (record.linkState() == 0) {
+        dc.setFont(bannerFont_);
+        dc.setPen(colourFromBgr(kBannerColour));
+        const QRect area(0, 300, width, owner().height() - 300);
+        dc.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                    QStringLiteral("Устройство не используется."));
+    }
+    dc.restore();
+}
+
+void ConnectionPanel::connectDevice() {
+    CZELTConfigurationDoc& document = owner().document();
+    const int device = document.currentDevice;
+    DeviceRecord& record = document.devices[device];
+    if (record.port.isOpen()) {
+        // After a link loss the port stays open with the link state at 0.
+        prompts().showMessage({"Порт уже используется...", "", MessageIcon::Warning, MessageButtons::Ok, ""});
+        owner().update();
+        return;
+    }
+    record.modbusAddress = static_cast<std::uint8_t>(addressList_->currentData().toInt());
+    record.port.setLineSettings(portList_->currentData().toInt(), speedList_->currentIndex());
+    if (!record.connect()) { // the port layer has shown why
+        owner().update();
+        return;
+    }
+    record.setLinkState(1);
+    setEnabledNow(connectButton_, false);
+    setEnabledNow(disconnectButton_, true);
+    for (QComboBox* list : {portList_, addressList_, speedList_})
+        list->setEnabled(false);
+    updateTreeIcon(device);
+    owner().update();
+}
+
+void ConnectionPanel::disconnectDevice() {
+    CZELTConfigurationDoc& document = owner().document();
+    const int device = document.currentDevice;
+    DeviceRecord& record = document.devices[device];
+    record.setLinkState(0);
+    record.disconnect();
+    setEnabledNow(connectButton_, true);
+    setEnabledNow(disconnectButton_, false);
+    for (QComboBox* list : {portList_, addressList_, speedList_})
+        list->setEnabled(true);
+    updateTreeIcon(device);
+    owner().update();
+}
+
+void ConnectionPanel::updateTreeIcon(int device) {
+    CMainFrame* frame = owner().mainFrame();
+    if (frame && frame->GetTreeView())
+        frame->GetTreeView()->UpdateDeviceIcon(static_cast<std::uint8_t>(device));
+}

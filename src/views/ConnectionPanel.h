@@ -1,0 +1,61 @@
+// The panel where the user picks a device's COM port, network address and
+// speed, and connects or disconnects it. The choices go to the device's record
+// and, within one refresh period, to the profile; the two boxes show whether
+// the link is up and the protocol it speaks.
+#pragma once
+
+#include "views/DevicePanel.h"
+#include "views/PanelCommands.h"
+
+#include <QFont>
+
+#include <array>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+class ConnectionPanel : public DevicePanel, public ConnectionCommands {
+public:
+    explicit ConnectionPanel(CZELTConfigurationView& owner);
+    ~ConnectionPanel() override;
+
+    void Activate(std::uint8_t deviceIndex, std::uint16_t subIndex) override;
+    void Refresh() override;
+    void Hide() override;
+    void Paint(QPainter& dc) override;
+
+    // Both act on the document's current device.
+    void connectDevice() override;
+    void disconnectDevice() override;
+
+    QLineEdit* linkStateBox() const { return linkStateBox_; }
+    QLineEdit* protocolBox() const { return protocolBox_; }
+    QComboBox* portList() const { return portList_; }
+    QComboBox* addressList() const { return addressList_; }
+    QComboBox* speedList() const { return speedList_; }
+    QPushButton* connectButton() const { return connectButton_; }
+    QPushButton* disconnectButton() const { return disconnectButton_; }
+
+private:
+    QLineEdit* createBox(int id, int top, const char* text);
+    QComboBox* createList(int id, int top);
+    QPushButton* createButton(int id, int top, const char* text, bool enabled);
+    void setConnectedEnabling(bool connected, bool portOpen);
+    void storeChoice(QComboBox* list, std::uint8_t& choice, const std::string& key);
+    void updateTreeIcon(int device);
+    std::array<QWidget*, 7> controls() const;
+
+    QFont headingFont_;
+    QFont textFont_;
+    QFont controlFont_;
+    QFont bannerFont_;
+    QLineEdit* linkStateBox_ = nullptr; // the seven controls are children of the view, deleted by the panel
+    QLineEdit* protocolBox_ = nullptr;
+    QComboBox* portList_ = nullptr;
+    QComboBox* addressList_ = nullptr;
+    QComboBox* speedList_ = nullptr;
+    QPushButton* connectButton_ = nullptr;
+    QPushButton* disconnectButton_ = nullptr;
+};

@@ -1,0 +1,140 @@
+// The core headers come before any Qt header: Qt's keyword macros must not
+// meet the core's own names.
+#include "model/CZELTConfigurationDoc.h"
+#include "model/DeviceValueTexts.h"
+
+#include "views/ParameterGroupPanel.h"
+
+#include "shell/CMainFrame.h"
+#include "views/CControlTreeView.h"
+#include "views/CZELTConfigurationView.h"
+#include "views/ControlIds.h"
+#include "views/PanelDrawing.h"
+#include "views/ParameterEditDialog.h"
+#include "views/ParameterListCtrl.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr std::uint32_t kHeadingColour = 0x7F0000; // RGB(0, 0, 127)
+
+QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+} // namespace
+
+ParameterGroupPanel::ParameterGroupPanel(CZELTConfigurationView& owner)
+    : DevicePanel(owner), headingFont_(makePanelFont(14, 400)) {
+    parameterList_ = createList(ControlId::ParameterList);
+    liveList_ = createList(ControlId::LiveValueList);
+}
+
+ParameterGroupPanel::~ParameterGroupPanel() {
+    delete parameterList_;
+    delete liveList_;
+}
+
+ParameterListCtrl* ParameterGroupPanel::createList(int controlId) {
+    auto* list = new ParameterListCtrl(&owner(), controlId);
+    owner().attachControl(list, controlId);
+    CZELTConfigurationView* view = &owner();
+    QObject::connect(list, &ParameterListCtrl::rowActivated, view, [view, controlId](int row) {
+        view->notify(controlId, ControlNotification::ItemActivate, row);
+    });
+    list->hide();
+    return list;
+}
+
+void ParameterGroupPanel::Activate(std::uint8_t device, std::uint16_t group) {
+    groupIndex_ = static_cast<std::uint8_t>(group);
+    deviceIndex = device;
+    Resize(owner().width(), owner().height());
+    parameterList_->DeleteAllRows();
+    liveList_->DeleteAllRows();
+    fillLists();
+    Refresh();
+}
+
+void ParameterGroupPanel::fillLists() {
+    const DeviceValues values = owner().document().devices[deviceIndex].values();
+    std::string identifier, name, value;
+    for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
+        const ParameterDescriptor* descriptor = nullptr;
+        if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor))
+            parameterList_->AddRow(text(identifier), text(name), text(value), QString(), descriptor);
+    }
+    for (int row = 0; row < liveValueCount(groupIndex_); ++row)
+        if (formatLiveValue(values, groupIndex_, row, identifier, name, value))
+            liveList_->AddRow(text(identifier), text(name), text(value), QString(), nullptr);
+}
+
+void ParameterGroupPanel::Refresh() {
+    const DeviceValues values = owner().document().devices[deviceIndex].values();
+    std::string identifier, name, value;
+    for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
+        const ParameterDescriptor* descriptor = nullptr;
+        if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor))
+            parameterList_->SetCellText(row, ParameterListCtrl::kValueColumn, text(value));
+    }
+    for (int row = 0; row < liveValueCount(groupIndex_); ++row)
+        if (formatLiveValue(values, groupIndex_, row, identifier, name, value))
+            liveList_->SetCellText(row, ParameterListCtrl::kValueColumn, text(value));
+    parameterList_->RedrawChangedRows();
+    liveList_->RedrawChangedRows();
+}
+
+void ParameterGroupPanel::Hide() {
+    parameterList_->hide();
+    liveList_->hide();
+}
+
+void ParameterGroupPanel::Focus() { parameterList_->setFocus(); }
+
+void ParameterGroupPanel::FocusNext(int controlId) {
+    if (controlId == ControlId::ParameterList) {
+        liveList_->setFocus();
+        return;
+    }
+    CMainFrame* frame = owner().mainFrame();
+    if (frame && frame->GetTreeView())
+        frame->GetTreeView()->setFocus();
+}
+
+QString ParameterGroupPanel::headingText() const {
+    const DeviceRecord& record = owner().document().devices[deviceIndex];
+    const std::string& group = record.groupNames[groupIndex_ < kGroupCount ? groupIndex_ : 0];
+    return QStringLiteral("Набор параметров: ") + text(group) + QStringLiteral(".");
+}
+
+void ParameterGroupPanel::Paint(QPainter& dc) {
+    drawHeadingBar(dc, owner().width(), headingFont_, headingText(), kHeadingColour, kHeadingColour);
+}
+
+void ParameterGroupPanel::Resize(int cx, int cy) {
+    // Two thirds of the height below the heading for the parameters, the
+    // rest for the live values, 3 pixels apart.
+    const int h = (2 * cy - 74) / 3;
+    const int width = std::max(0, cx - 6);
+    parameterList_->setGeometry(2, 32, width, std::max(0, h - 32));
+    liveList_->setGeometry(2, h + 3, width, std::max(0, cy - h - 5));
+    for (ParameterListCtrl* list : {parameterList_, liveList_}) {
+        list->raise();
+        list->show();
+    }
+}
+
+void ParameterGroupPanel::editParameterRow(int row) {
+    ParameterEditDialog dialog(owner().window());
+    const ParameterDescriptor* descriptor = parameterList_->rowData(row);
+    CZELTConfigurationDoc& document = owner().document();
+    if (document.currentDevice < 0 || document.currentDevice >= kDeviceCount || !descriptor)
+        return;
+    DeviceRecord& record = document.current();
+    std::string realValue;
+    formatParameterValue(record.values(), descriptor->number, descriptor->flags, realValue);
+    dialog.SetContent(text(formatParameterNumber(descriptor->number)), QString::fromUtf8(descriptor->name), QString(),
+                      text(realValue), *descriptor);
+    if (dialog.exec() == QDialog::Accepted)
+        record.writeParameter(descriptor->number, dialog.newValue());
+    Refresh();
+}
