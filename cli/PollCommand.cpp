@@ -1,0 +1,162 @@
+// zeltctl poll: opens a line with the configurator's serial port, polls the
+// device's state and analog values in turn, and prints each outcome. Ends
+// after --count transactions or at SIGINT, with a statistics line.
+#include "cli/CliCommand.h"
+#include "cli/CliOptions.h"
+#include "cli/LineTrace.h"
+#include "comm/ModbusFrames.h"
+#include "comm/SerialPort.h"
+#include "platform/Clock.h"
+#include "platform/EventWait.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace {
+enum class PollOutcome { Reply, BadReply, NoReply };
+
+struct FinishedExchange {
+    TransactionKind kind;
+    PollOutcome outcome;
+    std::string replyHex;
+};
+
+// What the scheduler thread hands to the printing thread.
+class PollSession {
+public:
+    explicit PollSession(std::uint8_t address) : address_(address) {}
+    std::uint8_t address() const { return address_; }
+
+    void record(const ModbusTransaction& t, PollOutcome outcome) {
+        {
+            std::lock_guard guard(lock_);
+            finished_.push_back({static_cast<TransactionKind>(tagKind(t.tag)), outcome, hexBytes(t.reply, t.replyLength)});
+        }
+        ready.set();
+    }
+    std::deque<FinishedExchange> take() {
+        std::lock_guard guard(lock_);
+        return std::exchange(finished_, {});
+    }
+
+    AutoResetEvent ready;
+
+private:
+    const std::uint8_t address_;
+    std::mutex lock_;
+    std::deque<FinishedExchange> finished_;
+};
+
+// Transaction callbacks are plain functions; they reach the one session here.
+PollSession* activeSession = nullptr;
+AutoResetEvent* interruptEvent = nullptr;
+
+void prepare(std::uint32_t, ModbusTransaction& t) { fillRequest(t, activeSession->address(), 0, 0); }
+void onReply(std::uint32_t, ModbusTransaction& t) { activeSession->record(t, PollOutcome::Reply); }
+void onBadReply(std::uint32_t, ModbusTransaction& t) { activeSession->record(t, PollOutcome::BadReply); }
+void onNoReply(std::uint32_t, ModbusTransaction& t) { activeSession->record(t, PollOutcome::NoReply); }
+
+void onInterrupt(int) {
+    const int saved = errno;
+    interruptEvent->set();
+    errno = saved;
+}
+
+void preparePoll(ModbusTransaction& t, TransactionKind kind) {
+    initTransaction(t, 0, kind);
+    t.prepare = prepare;
+    t.checkReply = checkModbusReply;
+    t.onReply = onReply;
+    t.onBadReply = onBadReply;
+    t.onNoReply = onNoReply;
+}
+
+const char* outcomeName(PollOutcome outcome) {
+    switch (outcome) {
+    case PollOutcome::Reply:
+        return "reply";
+    case PollOutcome::BadReply:
+        return "bad-reply";
+    case PollOutcome::NoReply:
+        break;
+    }
+    return "no-reply";
+}
+
+struct PollCounts {
+    long transactions = 0, replies = 0, badReplies = 0, noReplies = 0;
+
+    void add(PollOutcome outcome) {
+        ++transactions;
+        replies += outcome == PollOutcome::Reply;
+        badReplies += outcome == PollOutcome::BadReply;
+        noReplies += outcome == PollOutcome::NoReply;
+    }
+};
+
+// Prints outcomes until `limit` transactions (0 = no limit) or an interrupt.
+PollCounts printOutcomes(PollSession& session, AutoResetEvent& interrupt, long limit) {
+    PollCounts counts;
+    for (;;) {
+        if (waitForAny({&interrupt, &session.ready}, kWaitForever) == 0)
+            return counts;
+        for (const FinishedExchange& exchange : session.take()) {
+            counts.add(exchange.outcome);
+            std::printf("%s %s%s%s\n", transactionKindName(exchange.kind), outcomeName(exchange.outcome),
+                        exchange.replyHex.empty() ? "" : " ", exchange.replyHex.c_str());
+            if (limit > 0 && counts.transactions >= limit) {
+                std::fflush(stdout);
+                return counts;
+            }
+        }
+        std::fflush(stdout);
+    }
+}
+
+int runPoll(const CliArgs& args) {
+    const LineOptions line = parseLineOptions(args);
+    const long limit = numericOption(args, "--count", 0, 100'000'000, 0);
+
+    SerialPort port(line.comNumber, line.speedIndex);
+    port.setDevicePath(line.devicePath);
+    const LineTrace trace(stderr, monotonicMillisPrecise());
+    if (line.trace)
+        port.setTraceSink(trace.sink());
+
+    PollSession session(static_cast<std::uint8_t>(line.address));
+    AutoResetEvent interrupt;
+    activeSession = &session;
+    interruptEvent = &interrupt;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    sigaction(SIGINT, &action, &previous);
+
+    ModbusTransaction state, analog;
+    preparePoll(state, TransactionKind::ReadState);
+    preparePoll(analog, TransactionKind::ReadAnalogValues);
+    port.addCyclic(&state);
+    port.addCyclic(&analog);
+    int status = 0;
+    if (port.openPort()) {
+        const PollCounts counts = printOutcomes(session, interrupt, limit);
+        port.closePort();
+        std::printf("transactions %ld, reply %ld, bad-reply %ld, no-reply %ld\n", counts.transactions, counts.replies,
+                    counts.badReplies, counts.noReplies);
+    } else {
+        status = 2; // the port has printed why
+    }
+    sigaction(SIGINT, &previous, nullptr);
+    activeSession = nullptr;
+    interruptEvent = nullptr;
+    return status;
+}
+
+CommandRegistration reg{{"poll", "poll --port COMn|PATH --address A --baud B [--count K] [--trace]", runPoll}};
+} // namespace
