@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
 constexpr int kBitsPerCharacter = 11; // start, 8 data, 2 stop
 constexpr auto kMinimumSilence = std::chrono::milliseconds(2);
 constexpr int kWriteStallMs = 1000; // a reader that takes nothing for this long loses the reply
+constexpr unsigned long kTimerSlackNs = 1000; // byte pacing at 115200 baud needs waits of 95 us
 } // namespace
 
 RelayServer::RelayServer(RelayDevice& device, const SimOptions& options, SerialLine line)
@@ -33,6 +35,7 @@ RelayServer::Clock::duration RelayServer::silenceTime() const {
 }
 
 void RelayServer::run() {
+    prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
     RequestFramer framer;
     for (;;) {
         pollfd entries[2] = {{line_.fd(), POLLIN, 0}, {stop_.fd(), POLLIN, 0}};

@@ -25,7 +25,7 @@ public:
     bool startPty();
     // Serves a real line (or any tty path), raw 8N2 at options.baud.
     bool startOnPath(const std::string& ttyPath);
-    // The path the master under test opens, e.g. /dev/pts/7.
+    // The path the master under test opens, e.g. /dev/pts/7 (for startOnPath, the path served).
     const std::string& ptyPath() const;
     // Why the last start failed.
     const std::string& lastError() const;
