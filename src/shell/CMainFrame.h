@@ -27,9 +27,15 @@ public:
     static constexpr int kClockTimerId = 1;
     static constexpr int kClockPeriodMs = 1000;
     static constexpr int kTreeWidth = 230;
+    static constexpr int kLeft = 200;
+    static constexpr int kTop = 200;
+    static constexpr int kWidth = 972;
+    static constexpr int kHeight = 680;
 
     CMainFrame(CZELTConfigurationDoc& document, Profile& profile, QWidget* parent = nullptr);
     ~CMainFrame() override;
+
+    static QString title();
 
     CControlTreeView* GetTreeView() const { return treeView_; }
     CZELTConfigurationView* GetConfigurationView() const { return configurationView_; }
@@ -46,14 +52,17 @@ public:
     QToolBar* toolBar() const { return toolBar_; }
     QSplitter* splitter() const { return splitter_; }
 
-    // Moves keyboard focus to the other splitter pane (F6 / Shift+F6).
+    // Moves keyboard focus to the next or previous splitter pane (F6, Shift+F6).
     void focusNextPane(bool forward);
 
 private:
+    QAction* createCommandAction(int id, const QString& text);
     void createMenus();
     void createToolBar();
     void createStatusBar();
     void createClientArea(Profile& profile);
+    void createShortcuts();
+    void showAbout();
     void OnTimer();
 
     CZELTConfigurationDoc* document_;
@@ -64,5 +73,5 @@ private:
     QSplitter* splitter_ = nullptr;
     CControlTreeView* treeView_ = nullptr;
     CZELTConfigurationView* configurationView_ = nullptr;
-    QTimer clockTimer_;
+    QTimer clockTimer_; // timer 1
 };

@@ -1,0 +1,41 @@
+// The core headers come before any Qt header: Qt's keyword macros (signals,
+// slots, emit) must not meet the core's own names.
+#include "model/CZELTConfigurationDoc.h"
+
+#include "shell/ConfiguratorApp.h"
+
+#include "shell/AboutDialog.h"
+#include "shell/CMainFrame.h"
+#include "shell/SettingsProfile.h"
+
+ConfiguratorApp::ConfiguratorApp(int& argc, char** argv) : application_(argc, argv)
+{
+    QApplication::setOrganizationName(QString::fromLatin1(SettingsProfile::kOrganisation));
+    QApplication::setApplicationName(QString::fromLatin1(SettingsProfile::kApplication));
+    QApplication::setWindowIcon(QIcon(AboutDialog::picture()));
+}
+
+ConfiguratorApp::~ConfiguratorApp()
+{
+    // The frame's panels refer to the document; the document closes the
+    // ports still open.
+    frame_.reset();
+    document_.reset();
+    setPrompts(nullptr);
+}
+
+bool ConfiguratorApp::InitInstance()
+{
+    setPrompts(&prompts_);
+    profile_ = std::make_unique<SettingsProfile>();
+    document_ = std::make_unique<CZELTConfigurationDoc>(*profile_);
+    frame_ = std::make_unique<CMainFrame>(*document_, *profile_);
+    frame_->show();
+    frame_->setWindowTitle(CMainFrame::title());
+    return true;
+}
+
+int ConfiguratorApp::exec()
+{
+    return QApplication::exec();
+}
