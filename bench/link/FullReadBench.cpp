@@ -1,0 +1,105 @@
+// Measures a full parameter read against zelt-sim --wire-time:
+//  - wall time / the sum of the floors of every transaction the scheduler ran
+//    meanwhile (the reads and the polls that interleaved), where one
+//    transaction's floor is 24 ms plus the larger of 12 ms and the wire time
+//    of its request and reply at 11 bits per byte;
+//  - process CPU time / wall time (the wait must not keep a core busy).
+#include "comm/ModbusFrames.h"
+#include "model/CZELTConfigurationDoc.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+struct Simulator {
+    pid_t pid = -1;
+    std::string pty;
+};
+
+Simulator startSimulator(int baud) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        const std::string baudText = std::to_string(baud);
+        execl(ZELT_SIM_PATH, ZELT_SIM_PATH, "--pty", "--wire-time", "--baud", baudText.c_str(), nullptr);
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string line;
+    char c;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    close(pipeFds[0]);
+    if (line.rfind("PTY ", 0) != 0)
+        return {pid, {}};
+    return {pid, line.substr(4)};
+}
+
+double floorMs(TransactionKind kind, int baud) {
+    const TransactionShape shape = transactionShape(kind);
+    const double wire = (shape.requestLength + shape.replyLength) * 11.0 * 1000.0 / baud;
+    return 24.0 + std::max(12.0, wire);
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int speedIndexOf(int baud) { return baud == 9600 ? 0 : baud == 19200 ? 1 : baud == 38400 ? 2 : baud == 57600 ? 3 : 4; }
+
+void measure(int baud) {
+    const Simulator simulator = startSimulator(baud);
+    if (simulator.pty.empty()) {
+        std::printf("%6d baud: zelt-sim did not start\n", baud);
+        return;
+    }
+    MemoryProfile profile;
+    CZELTConfigurationDoc document(profile);
+    DeviceRecord& record = document.devices[0];
+    record.modbusAddress = 1;
+    record.port.setLineSettings(1, speedIndexOf(baud));
+    record.port.setDevicePath(simulator.pty);
+    if (record.connect()) {
+        record.setLinkState(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let polling settle
+        const DeviceValues before = record.values();
+        const double cpuBefore = cpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        record.readAllParameters(nullptr);
+        const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double cpuMs = (cpuSeconds() - cpuBefore) * 1000.0;
+        const DeviceValues after = record.values();
+        const unsigned states = after.stateReplies - before.stateReplies;
+        const unsigned analogs = after.analogReplies - before.analogReplies;
+        const double floorSum = 96 * floorMs(TransactionKind::ReadParameter, baud) +
+                                states * floorMs(TransactionKind::ReadState, baud) +
+                                analogs * floorMs(TransactionKind::ReadAnalogValues, baud);
+        std::printf("%6d baud: wall %.0f ms, floor %.0f ms (96 reads + %u state + %u analog polls interleaved), "
+                    "wall/floor %.3f, cpu/wall %.3f, failed %s\n",
+                    baud, wallMs, floorSum, states, analogs, wallMs / floorSum, cpuMs / wallMs,
+                    after.firstFailedParameter == kNoFailedParameter ? "none" : "some");
+        record.disconnect();
+    }
+    kill(simulator.pid, SIGTERM);
+    waitpid(simulator.pid, nullptr, 0);
+}
+} // namespace
+
+int main() {
+    for (int baud : {115200, 9600})
+        measure(baud);
+    return 0;
+}

@@ -1,0 +1,106 @@
+// Everything the configurator knows about one device: its line choices, its
+// serial port with the four prepared transactions, the values the device
+// reported, and its oscilloscope state.
+//
+// Threads: the device's scheduler thread writes the values (link state,
+// state bytes, analog values, one parameter per read reply, failure
+// bookkeeping) through the transaction callbacks; the user-interface thread
+// reads them as whole snapshots (values()) and writes parameters and the
+// request fields before it queues a transaction. Both sides go through
+// valuesLock_, held only while a snapshot is copied or a field is changed.
+// Everything else (choices, file names, scope) belongs to the user-interface
+// thread alone.
+#pragma once
+
+#include "comm/ModbusTransaction.h"
+#include "comm/SerialPort.h"
+#include "model/DeviceValues.h"
+#include "model/ParameterFile.h"
+#include "scope/ScopeState.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// Where a bulk transfer reports its progress. pump() is called while the
+// transfer waits for the device, so a window can keep painting.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void setPosition(int position) = 0;
+    virtual void pump() {}
+};
+
+class DeviceRecord {
+public:
+    DeviceRecord();
+    ~DeviceRecord();
+    DeviceRecord(const DeviceRecord&) = delete;
+    DeviceRecord& operator=(const DeviceRecord&) = delete;
+
+    // Called once by the document with the record's position 0..7.
+    void setIndex(std::uint8_t deviceIndex);
+    std::uint8_t index() const { return index_; }
+
+    // Shared values.
+    DeviceValues values() const;
+    std::uint8_t linkState() const;
+    void setLinkState(std::uint8_t state);
+    std::uint8_t parameterValue(int row) const;
+    void setParameterValue(int row, std::uint8_t value);
+    std::array<std::uint8_t, kParameterCount> parameterValues() const;
+    void setParameterValues(const std::array<std::uint8_t, kParameterCount>& values);
+
+    // Request fields read by prepareRequest on the scheduler thread.
+    std::atomic<std::uint8_t> modbusAddress{0};
+    std::uint8_t readParameterNumber() const;
+    void setReadParameterNumber(std::uint8_t number);
+    void setWriteRequest(std::uint8_t number, std::uint8_t value);
+
+    // Link operations (user-interface thread).
+    bool connect();
+    bool disconnect();
+    bool readAllParameters(ProgressSink* progress);
+    bool writeAllParameters(ProgressSink* progress);
+    bool writeParameter(int number, std::uint8_t value);
+
+    // Parameter file (model/ParameterFile.h). Values and parameterFileName
+    // change only on success.
+    ParameterFileResult loadParameterFile(const std::string& path);
+    ParameterFileResult saveParameterFile(const std::string& path);
+
+    // Transaction callbacks, run on the scheduler thread.
+    void prepareRequest(ModbusTransaction& transaction);
+    void storeReply(const ModbusTransaction& transaction);
+    void recordNoReply(const ModbusTransaction& transaction);
+
+    // User-interface thread only.
+    std::string parameterFileName;
+    std::string oscillogramFileName;
+    std::array<std::string, kGroupCount> groupNames;
+    std::uint8_t comPortChoice = 0; // 0..8 = COM1..COM9
+    std::uint8_t addressChoice = 0; // 0..8 = address 1..9
+    std::uint8_t speedChoice = 3;   // 0..4 = 9600..115200
+    ScopeState scope;
+
+    SerialPort port;
+    ModbusTransaction readParameterTransaction;
+    ModbusTransaction readStateTransaction;
+    ModbusTransaction readAnalogTransaction;
+    ModbusTransaction writeParameterTransaction;
+
+private:
+    void resetFailedParameter();
+    std::uint16_t firstFailedParameter() const;
+    void waitForTransaction(const ModbusTransaction& transaction, ProgressSink* progress);
+    void reportTransferFailure(const char* format);
+
+    std::uint8_t index_ = 0;
+    mutable std::mutex valuesLock_;
+    DeviceValues values_;
+    std::uint8_t readParameterNumber_ = 0;
+    std::uint8_t writeParameterNumber_ = 0;
+    std::uint8_t writeValue_ = 0;
+};

@@ -1,0 +1,142 @@
+// The link operations against a simulated relay on a real pseudo-terminal.
+#include "LinkFixture.h"
+
+namespace {
+std::vector<int> readableNumbers() {
+    std::vector<int> numbers;
+    for (int number = 0; number < kParameterCount; ++number)
+        if (catalogueRow(numberToRow[number]).maximum != 0)
+            numbers.push_back(number);
+    return numbers;
+}
+
+class DeviceLink : public ::testing::Test {
+protected:
+    void start(SimOptions options = fastRelay()) {
+        relay = std::make_unique<SimulatedRelay>(options);
+        ASSERT_TRUE(relay->startPty()) << relay->lastError();
+        ASSERT_TRUE(connectToRelay(record, *relay));
+    }
+
+    ScopedScriptedPrompts prompts;
+    MemoryProfile profile;
+    CZELTConfigurationDoc document{profile};
+    DeviceRecord& record = document.devices[0];
+    std::unique_ptr<SimulatedRelay> relay;
+};
+
+TEST_F(DeviceLink, FullReadCopiesTheRelaysMemoryInNumberOrder) {
+    start();
+    for (int number : readableNumbers())
+        relay->setParameter(number, static_cast<std::uint8_t>(number * 7 + 3));
+    RecordingProgress progress(record);
+    ASSERT_TRUE(record.readAllParameters(&progress));
+
+    EXPECT_EQ(progress.positions, readableNumbers());
+    EXPECT_EQ(progress.positions.size(), 96u);
+    EXPECT_GT(progress.pumps, 0);
+    const DeviceValues values = record.values();
+    for (int number : readableNumbers())
+        EXPECT_EQ(values.parameter(number), relay->parameter(number)) << "parameter " << number;
+    EXPECT_TRUE(prompts.messages().empty());
+    EXPECT_EQ(values.linkState, 1);
+}
+
+TEST_F(DeviceLink, FullWriteMakesTheRelayHoldTheWritableRows) {
+    start();
+    std::array<std::uint8_t, kParameterCount> values{};
+    for (int row = 0; row < kParameterCount; ++row)
+        values[row] = static_cast<std::uint8_t>(200 - row);
+    record.setParameterValues(values);
+    const auto before = relay->parameterMemory();
+    RecordingProgress progress(record);
+    ASSERT_TRUE(record.writeAllParameters(&progress));
+
+    EXPECT_EQ(progress.positions.size(), 105u);
+    EXPECT_EQ(progress.positions.back(), 104);
+    int written = 0;
+    for (int row = 0; row < kParameterCount; ++row) {
+        const ParameterDescriptor& descriptor = catalogueRow(row);
+        const std::uint8_t expected = (descriptor.flags & BulkWriteFlag) ? values[row] : before[descriptor.number];
+        written += (descriptor.flags & BulkWriteFlag) ? 1 : 0;
+        EXPECT_EQ(relay->parameter(descriptor.number), expected) << "row " << row;
+    }
+    EXPECT_EQ(written, 94);
+    EXPECT_TRUE(prompts.messages().empty());
+}
+
+TEST_F(DeviceLink, WriteWithoutReplyIsReportedByItsDecimalNumber) {
+    SimOptions options = fastRelay();
+    options.mutedParameters = {0x20};
+    start(options);
+    ASSERT_TRUE(record.writeAllParameters(nullptr));
+    const auto messages = prompts.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Ошибка записи параметра П32");
+    EXPECT_EQ(messages[0].caption, "Предупреждение");
+    EXPECT_EQ(messages[0].icon, MessageIcon::Error);
+}
+
+TEST_F(DeviceLink, SilentRelayFailsTheReadAtP0DropsTheLinkAndRecovers) {
+    start();
+    relay->setSilent(true);
+    RecordingProgress progress(record);
+    ASSERT_TRUE(record.readAllParameters(&progress));
+
+    const auto messages = prompts.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Ошибка считывания параметра П0");
+    // Eleven reads without a reply have ended before the twelfth starts.
+    ASSERT_GE(progress.linkStates.size(), 12u);
+    EXPECT_EQ(progress.linkStates[11], 0);
+    EXPECT_EQ(record.linkState(), 0);
+    EXPECT_TRUE(record.port.isOpen());
+
+    relay->setSilent(false);
+    EXPECT_TRUE(waitFor([&] { return record.linkState() == 1; }));
+    EXPECT_EQ(record.values().missedReplies, 0);
+}
+
+TEST_F(DeviceLink, RejectedRepliesStoreNothingAndAreNotReported) {
+    SimOptions options = fastRelay();
+    options.corruptProbability = 1.0;
+    start(options);
+    record.setParameterValue(numberToRow[0x30], 0xAB);
+    ASSERT_TRUE(record.readAllParameters(nullptr));
+    EXPECT_EQ(record.values().parameter(0x30), 0xAB);
+    EXPECT_TRUE(prompts.messages().empty());
+    EXPECT_EQ(record.values().missedReplies, 0);
+}
+
+TEST_F(DeviceLink, EditsQueuedBeforeTheWriteIsSentOnlySendTheLast) {
+    relay = std::make_unique<SimulatedRelay>(fastRelay());
+    ASSERT_TRUE(relay->startPty());
+    const std::uint8_t original = relay->parameter(0x20);
+    // Closed port: the write waits at the head of the queue until connecting.
+    ASSERT_TRUE(record.writeParameter(0x20, static_cast<std::uint8_t>(original + 1)));
+    ASSERT_TRUE(record.writeParameter(0x21, 5));
+    ASSERT_TRUE(connectToRelay(record, *relay));
+    record.port.waitUntilNotPending(&record.writeParameterTransaction);
+
+    EXPECT_EQ(relay->parameter(0x21), 5);
+    EXPECT_EQ(relay->parameter(0x20), original);
+    EXPECT_EQ(relay->stats().requests[0x10], 1u);
+    EXPECT_EQ(record.values().parameter(0x20), original + 1); // shown before any confirmation
+}
+
+TEST_F(DeviceLink, PollingAlternatesAndDisconnectKeepsTheValues) {
+    start();
+    relay->setAnalogValue(3, 1234);
+    ASSERT_TRUE(waitFor([&] { return record.values().analogValues[3] == 1234; }));
+    ASSERT_TRUE(record.disconnect());
+    EXPECT_EQ(record.linkState(), 0);
+    EXPECT_FALSE(record.port.isOpen());
+    EXPECT_EQ(record.values().analogValues[3], 1234);
+    const auto stats = relay->stats();
+    EXPECT_GT(stats.requests[0x40], 0u);
+    EXPECT_GT(stats.requests[0x42], 0u);
+    EXPECT_LE(std::max(stats.requests[0x40], stats.requests[0x42]) -
+                  std::min(stats.requests[0x40], stats.requests[0x42]),
+              1u);
+}
+} // namespace
