@@ -16,6 +16,7 @@
 #include "comm/SerialPort.h"
 #include "model/DeviceValues.h"
 #include "model/ParameterFile.h"
+#include "scope/OscillogramFile.h"
 #include "scope/ScopeState.h"
 
 #include <array>
@@ -70,6 +71,10 @@ public:
     // change only on success.
     ParameterFileResult loadParameterFile(const std::string& path);
     ParameterFileResult saveParameterFile(const std::string& path);
+    // Oscillogram file (scope/OscillogramFile.h) of the four traces; the
+    // traces and oscillogramFileName change only on success.
+    OscillogramFileResult loadOscillogramFile(const std::string& path);
+    OscillogramFileResult saveOscillogramFile(const std::string& path);
 
     // Transaction callbacks, run on the scheduler thread.
     void prepareRequest(ModbusTransaction& transaction);

@@ -31,7 +31,7 @@ bool errorFlagged(const DeviceValues& values) {
 }
 
 std::int32_t currentFullScale(const DeviceValues& values) {
-    return values.parameter(30) * 100 + values.parameter(31);
+    return values.parameter(0x30) * 100 + values.parameter(0x31);
 }
 
 } // namespace

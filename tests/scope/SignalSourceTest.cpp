@@ -8,8 +8,8 @@ namespace {
 
 DeviceValues withParameters(int p30, int p31) {
     DeviceValues values;
-    values.parameterValues[numberToRow[30]] = static_cast<std::uint8_t>(p30);
-    values.parameterValues[numberToRow[31]] = static_cast<std::uint8_t>(p31);
+    values.parameterValues[numberToRow[0x30]] = static_cast<std::uint8_t>(p30);
+    values.parameterValues[numberToRow[0x31]] = static_cast<std::uint8_t>(p31);
     return values;
 }
 
