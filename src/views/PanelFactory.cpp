@@ -1,7 +1,10 @@
 #include "views/PanelFactory.h"
 
+#include "state/DeviceStatePanel.h"
 #include "state/DeviceSummaryPanel.h"
+#include "views/ConnectionPanel.h"
 #include "views/HeadingOnlyPanel.h"
+#include "views/ParameterGroupPanel.h"
 #include "views/ParameterSetsPanel.h"
 
 std::unique_ptr<DevicePanel> createPanel(PanelKind kind, CZELTConfigurationView& owner)
@@ -12,8 +15,11 @@ std::unique_ptr<DevicePanel> createPanel(PanelKind kind, CZELTConfigurationView&
     case PanelKind::ParameterSets:
         return std::make_unique<ParameterSetsPanel>(owner);
     case PanelKind::Connection:
+        return std::make_unique<ConnectionPanel>(owner);
     case PanelKind::State:
+        return std::make_unique<DeviceStatePanel>(owner);
     case PanelKind::GroupParameters:
+        return std::make_unique<ParameterGroupPanel>(owner);
     case PanelKind::Oscilloscope:
         break;
     }
