@@ -40,6 +40,10 @@ public:
     std::uint8_t selectedKind() const { return selectedKind_; }
     std::uint16_t selectedSubIndex() const { return selectedSubIndex_; }
 
+protected:
+    // No expand buttons and no lines.
+    void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+
 private:
     void BuildDeviceChildren(int device);
     QTreeWidgetItem* InsertChild(QTreeWidgetItem* parent, bool bold, const QString& text, int image,

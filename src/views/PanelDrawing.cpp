@@ -3,15 +3,31 @@
 #include "views/BgrColour.h"
 
 #include <QFontMetrics>
+#include <QStringList>
+
+#include <algorithm>
 #include <QPainter>
 
 QFont makePanelFont(int pixelHeight, int weight, const char* face, bool fixedPitch)
 {
-    QFont font(QString::fromLatin1(face));
+    QFont font;
+    QStringList families{QString::fromLatin1(face)};
+    // Faces of similar metrics, should the one asked for be missing; after
+    // them Qt falls back to the system's face for the style hint.
+    if (!fixedPitch)
+        families << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("Liberation Sans")
+                 << QStringLiteral("Arial");
+    font.setFamilies(families);
     font.setStyleHint(fixedPitch ? QFont::Monospace : QFont::SansSerif);
     font.setFixedPitch(fixedPitch);
-    font.setPixelSize(pixelHeight);
     font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
+    // The height is that of the character cell (ascent plus descent), as a
+    // font's height is given on the original platform; Qt's pixel size is
+    // the em, so scale it down until the cell fits.
+    font.setPixelSize(pixelHeight);
+    const qreal cell = QFontMetricsF(font).height();
+    if (cell > pixelHeight)
+        font.setPixelSize(std::max(1, static_cast<int>(pixelHeight * pixelHeight / cell + 0.5)));
     return font;
 }
 

@@ -5,7 +5,10 @@
 #include "views/LinkLabel.h"
 #include "views/PanelDrawing.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,17 +22,35 @@ constexpr std::uint32_t kBarColour = 0x9B0000;     // RGB(0, 0, 155)
 constexpr std::uint32_t kHeadingBehind = 0x7F0000; // RGB(0, 0, 127)
 constexpr std::uint32_t kLinkColour = 0x7F0000;    // RGB(0, 0, 127)
 
+constexpr int kLinkWidth = 260;
+
+// The group names fit their links in the face the links ask for; a wider
+// fallback face is narrowed just enough that the longest name fits too.
+QFont fittedLinkFont()
+{
+    QFont font = makePanelFont(24, 700);
+    auto widest = [&font] {
+        int width = 0;
+        for (const char* text : kLinkTexts)
+            width = std::max(width, QFontMetrics(font).horizontalAdvance(QString::fromUtf8(text)));
+        return width;
+    };
+    for (int stretch = 100; widest() > kLinkWidth && stretch > 50; stretch -= 2)
+        font.setStretch(stretch - 2);
+    return font;
+}
+
 } // namespace
 
 ParameterSetsPanel::ParameterSetsPanel(CZELTConfigurationView& owner)
-    : DevicePanel(owner), headingFont_(makePanelFont(14)), linkFont_(makePanelFont(24, 700))
+    : DevicePanel(owner), headingFont_(makePanelFont(14)), linkFont_(fittedLinkFont())
 {
     for (int n = 0; n < kLinkCount; ++n) {
         auto* label = new LinkLabel(QString::fromUtf8(kLinkTexts[n]));
         label->hide();
         owner.attachControl(label, ControlId::groupLink(n));
         // Rectangle (20, 40 + 30n) - (280, 80 + 30n): each overlaps the next by 10.
-        label->setGeometry(20, 40 + 30 * n, 260, 40);
+        label->setGeometry(20, 40 + 30 * n, kLinkWidth, 40);
         label->setFocusPolicy(Qt::TabFocus);
         label->setLinkIndex(static_cast<std::uint8_t>(n));
         label->setFont(linkFont_);
