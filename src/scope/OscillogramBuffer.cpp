@@ -1,5 +1,6 @@
 #include "scope/OscillogramBuffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -75,5 +76,17 @@ bool OscillogramBuffer::push(std::int16_t sample) {
     if (count_ >= capacity_ && !grow())
         return false;
     samples_[count_++] = sample;
+    return true;
+}
+
+bool OscillogramBuffer::append(std::span<const std::int16_t> samples) {
+    while (!samples.empty()) {
+        if (count_ >= capacity_ && !grow())
+            return false;
+        const std::size_t take = std::min(samples.size(), static_cast<std::size_t>(capacity_ - count_));
+        std::memcpy(samples_ + count_, samples.data(), take * sizeof(std::int16_t));
+        count_ += static_cast<std::int32_t>(take);
+        samples = samples.subspan(take);
+    }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // Storage is obtained through this function, std::realloc by default, so that
 // tests can make an allocation fail. It must behave as realloc does: on failure
@@ -28,6 +29,9 @@ public:
     void clear();
     // Appends one sample; false, storing nothing, when storage cannot be obtained.
     bool push(std::int16_t sample);
+    // Appends in order as repeated pushes would, growing by the same rule;
+    // when growth fails, what fitted stays stored and the result is false.
+    bool append(std::span<const std::int16_t> samples);
     std::int32_t size() const { return count_; }
     // Sample `index`, or 0 at and beyond size().
     std::int16_t at(std::int32_t index) const {

@@ -73,15 +73,17 @@ void applyBlock(const Block& block, ScopeTrace& trace) {
     trace.units = decodeUnitsField(std::span<const std::uint8_t, kUnitsSize>(block.data() + kUnitsAt, kUnitsSize));
 }
 
-// Reads `count` samples in chunks; push keeps them only for an enabled trace.
+// Reads `count` samples in chunks; only an enabled trace keeps them.
 OscillogramFileStatus readSamples(OscillogramSource& source, std::int32_t count, ScopeTrace& trace) {
-    std::array<std::uint8_t, kSampleChunk * 2> chunk;
+    std::array<std::uint8_t, kSampleChunk * 2> bytes;
+    std::array<std::int16_t, kSampleChunk> samples;
     for (std::size_t left = static_cast<std::size_t>(count); left > 0;) {
         const std::size_t take = std::min(left, kSampleChunk);
-        if (!source.read(chunk.data(), take * 2))
+        if (!source.read(bytes.data(), take * 2))
             return OscillogramFileStatus::IoError;
         for (std::size_t i = 0; i < take; ++i)
-            trace.push(static_cast<std::int16_t>(chunk[2 * i] | (chunk[2 * i + 1] << 8)));
+            samples[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        trace.append(std::span(samples.data(), take)); // a failed growth drops the rest, as push would
         left -= take;
     }
     return OscillogramFileStatus::Ok;
@@ -116,11 +118,11 @@ void appendBlock(std::vector<std::uint8_t>& out, const ScopeTrace& trace) {
     const std::int32_t count = trace.buffer.size();
     writeLittle(block.data() + kCountAt, static_cast<std::uint32_t>(count), 4);
     out.insert(out.end(), block.begin(), block.end());
-    for (std::int32_t i = 0; i < count; ++i) {
-        const auto sample = static_cast<std::uint16_t>(trace.buffer.at(i));
-        out.push_back(static_cast<std::uint8_t>(sample));
-        out.push_back(static_cast<std::uint8_t>(sample >> 8));
-    }
+    const std::size_t start = out.size();
+    out.resize(start + 2 * static_cast<std::size_t>(count));
+    std::uint8_t* bytes = out.data() + start;
+    for (std::int32_t i = 0; i < count; ++i, bytes += 2)
+        writeLittle(bytes, static_cast<std::uint16_t>(trace.buffer.at(i)), 2);
 }
 
 } // namespace
@@ -129,7 +131,8 @@ std::array<std::uint8_t, 4> encodeUnitsField(const std::string& units) {
     std::array<std::uint8_t, kUnitsSize> field;
     field.fill(kBlank);
     const std::string bytes = utf8ToWindows1251(units);
-    std::copy_n(bytes.begin(), std::min(bytes.size(), kUnitsSize), field.begin());
+    for (std::size_t i = 0; i < kUnitsSize && i < bytes.size(); ++i)
+        field[i] = static_cast<std::uint8_t>(bytes[i]);
     return field;
 }
 

@@ -5,6 +5,7 @@
 #include "scope/OscillogramBuffer.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 inline constexpr int kScopeTraceCount = 4;
@@ -29,6 +30,7 @@ struct ScopeTrace {
 
     // Appends a sample only while the trace is enabled.
     bool push(std::int16_t sample) { return enabled && buffer.push(sample); }
+    bool append(std::span<const std::int16_t> samples) { return enabled && buffer.append(samples); }
     std::int16_t offsetPosition() const { return static_cast<std::int16_t>(offset & 0xFFFF); }
     std::uint8_t decimalPlaces() const { return static_cast<std::uint8_t>(decimals & 0xFF); }
 };

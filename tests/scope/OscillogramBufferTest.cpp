@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,30 @@ TEST(OscillogramBuffer, FailedGrowthDropsTheSampleAndKeepsTheStoredOnes) {
     EXPECT_TRUE(buffer.push(static_cast<std::int16_t>(256 * 7 - 1000)));
     EXPECT_EQ(buffer.capacity(), 512);
     expectSamples(buffer, 257);
+}
+
+TEST(OscillogramBuffer, AppendGrowsAndFailsExactlyAsRepeatedPushes) {
+    std::vector<std::int16_t> samples(1500);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<int>(i) * 7 - 1000);
+    const struct {
+        int before, appended, capacity;
+    } cases[] = {{0, 0, 0}, {0, 1, 256}, {0, 256, 256}, {0, 257, 512}, {255, 2, 512}, {100, 1400, 2048}};
+    for (const auto& c : cases) {
+        OscillogramBuffer buffer;
+        fill(buffer, c.before);
+        ASSERT_TRUE(buffer.append(std::span(samples).subspan(static_cast<std::size_t>(c.before),
+                                                              static_cast<std::size_t>(c.appended))));
+        EXPECT_EQ(buffer.capacity(), c.capacity) << c.before << " + " << c.appended;
+        expectSamples(buffer, c.before + c.appended);
+    }
+
+    OscillogramBuffer buffer;
+    fill(buffer, 200);
+    FailingAllocation failing;
+    EXPECT_FALSE(buffer.append(std::span(samples).subspan(200, 100)));
+    EXPECT_EQ(buffer.capacity(), 256);
+    expectSamples(buffer, 256); // the samples that fitted are kept
 }
 
 TEST(OscillogramBuffer, CopiesAreIndependentAndMovesHandOverTheStorage) {
