@@ -1,6 +1,9 @@
 #include "PanelTestEnvironment.h"
 
+#include "platform/PortNames.h"
+
 #include <QDir>
+#include <QFile>
 
 PanelTestEnvironment::PanelTestEnvironment() {
     qputenv("HOME", dir_.path().toUtf8());
@@ -9,3 +12,13 @@ PanelTestEnvironment::PanelTestEnvironment() {
 }
 
 QString PanelTestEnvironment::configHome() const { return dir_.filePath(QStringLiteral("config")); }
+
+void PanelTestEnvironment::linkPort(int comNumber, const QString& target) {
+    QDir().mkpath(QString::fromStdString(portMappingDirectory()));
+    unlinkPort(comNumber);
+    QFile::link(target, QString::fromStdString(portMappingLink(comNumber)));
+}
+
+void PanelTestEnvironment::unlinkPort(int comNumber) {
+    QFile::remove(QString::fromStdString(portMappingLink(comNumber)));
+}
