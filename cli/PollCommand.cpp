@@ -122,14 +122,15 @@ int runPoll(const CliArgs& args) {
     const LineOptions line = parseLineOptions(args);
     const long limit = numericOption(args, "--count", 0, 100'000'000, 0);
 
-    SerialPort port(line.comNumber, line.speedIndex);
-    port.setDevicePath(line.devicePath);
+    // Declared before the port, which reports to them until it is closed.
     const LineTrace trace(stderr, monotonicMillisPrecise());
-    if (line.trace)
-        port.setTraceSink(trace.sink());
-
     PollSession session(static_cast<std::uint8_t>(line.address));
     AutoResetEvent interrupt;
+    ModbusTransaction state, analog;
+    SerialPort port(line.comNumber, line.speedIndex);
+    port.setDevicePath(line.devicePath);
+    if (line.trace)
+        port.setTraceSink(trace.sink());
     activeSession = &session;
     interruptEvent = &interrupt;
     struct sigaction action {};
@@ -138,7 +139,6 @@ int runPoll(const CliArgs& args) {
     struct sigaction previous {};
     sigaction(SIGINT, &action, &previous);
 
-    ModbusTransaction state, analog;
     preparePoll(state, TransactionKind::ReadState);
     preparePoll(analog, TransactionKind::ReadAnalogValues);
     port.addCyclic(&state);
