@@ -2,6 +2,7 @@
 // two parameter files differ.
 #include "cli/CliCommand.h"
 #include "cli/CliOptions.h"
+#include "cli/DeviceSession.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterFile.h"
 #include "model/ValueFormat.h"
@@ -45,19 +46,32 @@ int runShow(const CliArgs& args) {
     return 0;
 }
 
+// Reads every parameter of the relay the line options name; false (after
+// saying why) when the line cannot be opened or a parameter got no reply.
+bool readDevice(const CliArgs& args, ParameterValues& values) {
+    DeviceSession session(parseLineOptions(args));
+    if (!session.connect())
+        return false;
+    session.record().readAllParameters(nullptr);
+    values = session.record().parameterValues();
+    return session.record().values().firstFailedParameter == kNoFailedParameter;
+}
+
 int runDiff(const CliArgs& args) {
-    if (hasFlag(args, "--device")) {
-        std::fprintf(stderr, "zeltctl prm diff: comparing with a device is not available yet\n");
-        return kDiffTrouble;
-    }
-    if (args.size() != 2)
-        throw UsageError{"prm diff takes two files"};
+    const bool device = hasFlag(args, "--device");
+    const CliArgs files = positionalArgs(args, kLineOptionNames);
+    if (files.size() != (device ? 1u : 2u))
+        throw UsageError{"prm diff takes two files, or one file and --device"};
     ParameterValues a, b;
-    if (!loadOrReport(args[0], a) || !loadOrReport(args[1], b))
+    if (!loadOrReport(files[0], a))
+        return kDiffTrouble;
+    if (device ? !readDevice(args, b) : !loadOrReport(files[1], b))
         return kDiffTrouble;
     bool differ = false;
     for (int row = 0; row < kParameterCount; ++row) {
-        if (a[row] == b[row])
+        // A relay's reserved rows are never read, so they take no part.
+        const bool compared = !device || catalogueRow(row).maximum != 0;
+        if (!compared || a[row] == b[row])
             continue;
         differ = true;
         const ParameterDescriptor& p = catalogueRow(row);
@@ -78,6 +92,9 @@ int runPrm(const CliArgs& args) {
     throw UsageError{"unknown subcommand " + args[0]};
 }
 
-CommandRegistration reg{{"prm", "prm show FILE | prm diff FILE_A FILE_B", runPrm}};
+CommandRegistration reg{{"prm",
+                         "prm show FILE | prm diff FILE_A FILE_B | prm diff FILE --device [--port COMn|PATH] "
+                         "[--address A] [--baud B] [--trace]",
+                         runPrm}};
 
 } // namespace

@@ -78,6 +78,10 @@ SerialOpenError PosixSerialLine::configure(const std::string& path, int baud) {
         tcsetattr(fd_, TCSANOW, &original_);
         return makeOpenError(error, path);
     }
+    // Bytes that arrived before this open answer nobody's request (typically
+    // the last reply of a previous session) and would spoil the first reply.
+    // Once open, the input is never flushed.
+    tcflush(fd_, TCIFLUSH);
     return {};
 }
 

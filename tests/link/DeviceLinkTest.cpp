@@ -12,10 +12,10 @@ std::vector<int> readableNumbers() {
 
 class DeviceLink : public ::testing::Test {
 protected:
-    void start(SimOptions options = fastRelay()) {
+    void start(SimOptions options = fastRelay(), int speedIndex = 4) {
         relay = std::make_unique<SimulatedRelay>(options);
         ASSERT_TRUE(relay->startPty()) << relay->lastError();
-        ASSERT_TRUE(connectToRelay(record, *relay));
+        ASSERT_TRUE(connectToRelay(record, *relay, speedIndex));
     }
 
     ScopedScriptedPrompts prompts;
@@ -122,6 +122,22 @@ TEST_F(DeviceLink, EditsQueuedBeforeTheWriteIsSentOnlySendTheLast) {
     EXPECT_EQ(relay->parameter(0x20), original);
     EXPECT_EQ(relay->stats().requests[0x10], 1u);
     EXPECT_EQ(record.values().parameter(0x20), original + 1); // shown before any confirmation
+}
+
+TEST_F(DeviceLink, ReplyInFlightAtDisconnectDoesNotSpoilTheNextSession) {
+    SimOptions options;
+    options.baud = 9600;
+    options.wireTime = true; // a poll's reply takes 70..110 ms on the wire
+    start(options, 0);
+    relay->setParameter(0, 42);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    ASSERT_TRUE(record.disconnect());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the reply lands in the closed line
+    ASSERT_TRUE(connectToRelay(record, *relay, 0));
+    record.setReadParameterNumber(0);
+    ASSERT_TRUE(record.port.enqueueOneShot(&record.readParameterTransaction));
+    record.port.waitUntilNotPending(&record.readParameterTransaction);
+    EXPECT_EQ(record.values().parameter(0), 42);
 }
 
 TEST_F(DeviceLink, PollingAlternatesAndDisconnectKeepsTheValues) {

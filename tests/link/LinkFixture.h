@@ -27,9 +27,9 @@ inline SimOptions fastRelay() {
     return options;
 }
 
-inline bool connectToRelay(DeviceRecord& record, const SimulatedRelay& relay, int address = 1) {
-    record.modbusAddress = static_cast<std::uint8_t>(address);
-    record.port.setLineSettings(1, 4);
+inline bool connectToRelay(DeviceRecord& record, const SimulatedRelay& relay, int speedIndex = 4) {
+    record.modbusAddress = 1;
+    record.port.setLineSettings(1, speedIndex);
     record.port.setDevicePath(relay.ptyPath());
     if (!record.connect())
         return false;
