@@ -1,7 +1,7 @@
-// Waiting for any of several auto-reset events, optionally together with one
-// more descriptor (a serial line), against a monotonic deadline. Like the
-// classic "wait for multiple objects": the lowest signalled index wins and
-// only that event is cleared.
+// Waiting for any of several auto-reset events (up to eight), optionally
+// together with one more descriptor (a serial line), against a monotonic
+// deadline. When several are signalled the lowest index wins and only that
+// event is cleared.
 #pragma once
 
 #include "platform/AutoResetEvent.h"
