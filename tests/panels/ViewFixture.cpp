@@ -1,6 +1,9 @@
 #include "ViewFixture.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 ViewFixture::ViewFixture(Profile& profile, QSize size) : document(profile), view(document, profile) {
     view.resize(size);
@@ -28,4 +31,41 @@ int countPixels(const QImage& image, const QRect& area, QColor colour, int toler
                 ++count;
         }
     return count;
+}
+
+void whenModalDialogShows(std::function<void(QDialog&)> act) {
+    auto* poll = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, waited, act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            act(*dialog);
+        } else if (++*waited > 500) {
+            poll->stop();
+            poll->deleteLater();
+            qWarning("no modal dialog showed");
+        }
+    });
+    poll->start(10);
+}
+
+void storeStateReply(DeviceRecord& record, int byteIndex, std::uint8_t value) {
+    ModbusTransaction& reply = record.readStateTransaction;
+    const DeviceValues values = record.values();
+    for (int k = 0; k < 32; ++k)
+        reply.reply[2 + k] = values.stateBytes[static_cast<std::size_t>(k)];
+    reply.reply[2 + byteIndex] = value;
+    record.storeReply(reply);
+}
+
+void storeAnalogReply(DeviceRecord& record, const std::array<std::int16_t, 32>& words) {
+    ModbusTransaction& reply = record.readAnalogTransaction;
+    for (int k = 0; k < 32; ++k) {
+        const auto word = static_cast<std::uint16_t>(words[static_cast<std::size_t>(k)]);
+        reply.reply[2 + 2 * k] = static_cast<std::uint8_t>(word >> 8);
+        reply.reply[3 + 2 * k] = static_cast<std::uint8_t>(word & 0xFF);
+    }
+    record.storeReply(reply);
 }

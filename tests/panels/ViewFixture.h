@@ -9,6 +9,10 @@
 
 #include <QImage>
 
+#include <functional>
+
+class QDialog;
+
 class ViewFixture {
 public:
     explicit ViewFixture(Profile& profile, QSize size = {700, 500});
@@ -23,6 +27,13 @@ public:
     CZELTConfigurationDoc document;
     CZELTConfigurationView view;
 };
+
+// Runs `act` on the next modal dialog once it shows (polling for up to 5 s).
+void whenModalDialogShows(std::function<void(QDialog&)> act);
+
+// Stores a state or analog reply into a record as the scheduler would.
+void storeStateReply(DeviceRecord& record, int byteIndex, std::uint8_t value);
+void storeAnalogReply(DeviceRecord& record, const std::array<std::int16_t, 32>& words);
 
 // Pixels of `image` inside `area` whose colour is within `tolerance` of
 // `colour` in every channel.
