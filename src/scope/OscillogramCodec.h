@@ -45,6 +45,7 @@ OscillogramFileStatus decodeOscillogram(std::span<const std::uint8_t> bytes, Sco
 std::vector<std::uint8_t> encodeOscillogram(const ScopeTraces& traces);
 
 // The units field: the text in Windows-1251, cut to four characters and
-// padded with blanks; read back without the padding ("    " gives " ").
+// padded with blanks; read back without the trailing blanks but never shorter
+// than one character ("    " gives " "), and ended by a NUL byte if it has one.
 std::array<std::uint8_t, 4> encodeUnitsField(const std::string& units);
 std::string decodeUnitsField(std::span<const std::uint8_t, 4> field);

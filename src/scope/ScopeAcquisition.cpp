@@ -30,6 +30,11 @@ int recordLengthMinutes(int row) { return row >= 0 && row < kRecordLengthCount ?
 
 int recordLengthTicks(int row) { return recordLengthMinutes(row) * kTicksPerMinute; }
 
+void storeSignalScales(ScopeTraces& traces, const DeviceValues& values) {
+    for (ScopeTrace& trace : traces)
+        readSignal(values, signalNumberOf(trace.source), trace.fullScale, trace.decimals, trace.units);
+}
+
 bool acquisitionTick(ScopeState& scope, const DeviceValues& values, int divisor, int limitTicks) {
     if (values.linkState != 1 || !scope.recording)
         return false;

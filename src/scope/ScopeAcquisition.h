@@ -22,6 +22,11 @@ int scanRateDivisor(int row);
 int recordLengthMinutes(int row);
 int recordLengthTicks(int row); // minutes x 600
 
+// Copies full scale, decimals and units of each trace's source from a
+// connected device's readings into all four traces, as the panel does before a
+// start, so that the recording carries its scale into the file.
+void storeSignalScales(ScopeTraces& traces, const DeviceValues& values);
+
 // One tick of one device. Does nothing unless the device is connected
 // (linkState 1) and recording; otherwise samples every enabled trace when the
 // phase is 0, then advances the phase and the elapsed ticks. Sample i falls on

@@ -164,6 +164,26 @@ TEST(ScopeAcquisition, SampleTickRunsEveryDeviceOnItsOwnSnapshotAndReportsLimits
     }
 }
 
+TEST(ScopeAcquisition, StoredScalesFollowEachTracesSource) {
+    DeviceValues values = connected();
+    values.parameterValues[numberToRow[0x30]] = 4; // П30, the limit's hundreds
+    ScopeTraces traces;
+    const std::int32_t sources[] = {2, 4, 6, -1};
+    for (int k = 0; k < kScopeTraceCount; ++k)
+        traces[k].source = sources[k];
+    traces[3].fullScale = 99; // an invalid source clears the scale
+    storeSignalScales(traces, values);
+    EXPECT_EQ(traces[0].fullScale, 400);
+    EXPECT_EQ(traces[0].units, "A");
+    EXPECT_EQ(traces[1].fullScale, 10000);
+    EXPECT_EQ(traces[1].decimals, 2);
+    EXPECT_EQ(traces[1].units, "%");
+    EXPECT_EQ(traces[2].fullScale, 5);
+    EXPECT_EQ(traces[2].units, "");
+    EXPECT_EQ(traces[3].fullScale, 0);
+    EXPECT_FALSE(traces[0].enabled); // disabled traces get their scale too
+}
+
 TEST(ScopeState, StartClearsAllFourBuffersAndStopKeepsTheSamples) {
     ScopeState scope = recordingScope(4);
     for (int tick = 0; tick < 30; ++tick)
