@@ -79,6 +79,11 @@ DevicePanel* CZELTConfigurationView::panel(PanelKind kind) const
     return panels_[static_cast<std::size_t>(panelIndex(kind))].get();
 }
 
+void CZELTConfigurationView::setPanel(PanelKind kind, std::unique_ptr<DevicePanel> replacement)
+{
+    panels_[static_cast<std::size_t>(panelIndex(kind))] = std::move(replacement);
+}
+
 DevicePanel* CZELTConfigurationView::shownPanel() const
 {
     return currentPanel_ < kPanelCount ? panels_[currentPanel_].get() : nullptr;

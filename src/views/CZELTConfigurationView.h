@@ -41,6 +41,8 @@ public:
     void SelectPanel(std::uint8_t device, std::uint8_t kind, std::uint16_t subIndex);
     std::uint8_t currentPanel() const { return currentPanel_; }
     DevicePanel* panel(PanelKind kind) const;
+    // Puts `replacement` into the slot of `kind`; the panel there is deleted.
+    void setPanel(PanelKind kind, std::unique_ptr<DevicePanel> replacement);
     DevicePanel* shownPanel() const; // nullptr when currentPanel >= 6
 
     // Makes `control` a child of the view carrying control id `id`, and routes
