@@ -19,12 +19,10 @@ ParameterFileResult DeviceRecord::saveParameterFile(const std::string& path) {
 }
 
 OscillogramFileResult DeviceRecord::loadOscillogramFile(const std::string& path) {
-    ScopeTraces traces = scope.traces;
-    const OscillogramFileResult result = ::loadOscillogramFile(path, traces);
-    if (result.ok()) {
-        scope.traces = std::move(traces);
+    // The loader swaps the traces in only when the whole file is valid.
+    const OscillogramFileResult result = ::loadOscillogramFile(path, scope.traces);
+    if (result.ok())
         oscillogramFileName = path;
-    }
     return result;
 }
 

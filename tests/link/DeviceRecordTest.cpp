@@ -33,10 +33,10 @@ INSTANTIATE_TEST_SUITE_P(Choices, DocumentProfile,
                                            ProfileCase{"Device3_COMSpeed", -1, 0, 0, 3},
                                            ProfileCase{"Device3_COMSpeed", 4, 0, 0, 4},
                                            ProfileCase{"Device3_Address", 6, 0, 6, 0}),
-                         [](const ::testing::TestParamInfo<ProfileCase>& info) {
-                             const std::string value = info.param.value < 0 ? "Minus" + std::to_string(-info.param.value)
-                                                                            : std::to_string(info.param.value);
-                             return std::string(info.param.key) + "_" + value;
+                         [](const ::testing::TestParamInfo<ProfileCase>& row) {
+                             const std::string value = row.param.value < 0 ? "Minus" + std::to_string(-row.param.value)
+                                                                            : std::to_string(row.param.value);
+                             return std::string(row.param.key) + "_" + value;
                          });
 
 TEST(Document, EmptyProfileGivesFirstChoicesAndTagsCarryDeviceAndKind) {
