@@ -7,6 +7,9 @@
 #include "platform/UsbLatency.h"
 #include "platform/UserPrompts.h"
 
+#include <mutex>
+#include <set>
+
 namespace {
 constexpr int kBaudRates[] = {9600, 19200, 38400, 57600, 115200};
 constexpr int kStopRetryMs = 1000;
@@ -59,9 +62,18 @@ void SerialPort::reportOpenError() {
         {"Ошибка открытия порта " + shownName(), "", MessageIcon::Error, MessageButtons::Ok, lastOpenError_.detail()});
 }
 
+// Once per line and run: reconnecting through the same adapter does not nag.
+bool SerialPort::firstLatencyWarning(const std::string& ttyName) {
+    static std::mutex lock;
+    static std::set<std::string> warned;
+    std::lock_guard guard(lock);
+    return warned.insert(ttyName).second;
+}
+
 void SerialPort::warnAboutLatency() {
-    const auto warning = latencyWarning(kSysClassTty, ttyNameOf(resolvedDevicePath()));
-    if (warning)
+    const std::string ttyName = ttyNameOf(resolvedDevicePath());
+    const auto warning = latencyWarning(kSysClassTty, ttyName);
+    if (warning && firstLatencyWarning(ttyName))
         prompts().showMessage({warning->text, "Предупреждение", MessageIcon::Warning, MessageButtons::Ok,
                                warning->detail});
 }

@@ -73,6 +73,7 @@ private:
     std::string shownName() const;
     void reportOpenError();
     void warnAboutLatency();
+    static bool firstLatencyWarning(const std::string& ttyName);
     void startWorkers();
 
     PortContext context_;
