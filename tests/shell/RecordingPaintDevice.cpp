@@ -1,6 +1,6 @@
 #include "RecordingPaintDevice.h"
 
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QPaintEngine>
 #include <QTransform>
 
@@ -24,8 +24,18 @@ public:
 
     void drawTextItem(const QPointF& baseline, const QTextItem& item) override
     {
-        const QPointF topLeft = baseline - QPointF(0, QFontMetricsF(item.font()).ascent());
-        texts.push_back({transform_.map(topLeft), item.text(), pen_.color(), item.font()});
+        const QPointF topLeft = transform_.map(baseline - QPointF(0, QFontMetrics(item.font()).ascent()));
+        // Qt hands over one item per script run; runs that continue the
+        // previous text on its line make one text again.
+        if (!texts.empty()) {
+            RecordedText& last = texts.back();
+            const qreal end = last.topLeft.x() + QFontMetricsF(last.font).horizontalAdvance(last.text);
+            if (last.topLeft.y() == topLeft.y() && last.colour == pen_.color() && qAbs(end - topLeft.x()) < 1.5) {
+                last.text += item.text();
+                return;
+            }
+        }
+        texts.push_back({topLeft, item.text(), pen_.color(), item.font()});
     }
 
     void drawRects(const QRectF* rectangles, int count) override
