@@ -1,12 +1,17 @@
 // Renders the main window with each panel showing into PNG files:
 //   zelt-screenshots DIR
-// Runs with a private profile (HOME and XDG_CONFIG_HOME in a temporary
-// directory); meant for the offscreen platform.
+// Device 0 is connected, through its connection panel, to a simulated relay
+// whose pseudo-terminal is mapped to COM1, and its parameters are read, so
+// the panels show live values. Runs with a private profile (HOME and
+// XDG_CONFIG_HOME in a temporary directory); meant for the offscreen platform.
 #include "model/CZELTConfigurationDoc.h"
+#include "platform/PortNames.h"
+#include "sim/SimulatedRelay.h"
 
 #include "shell/CMainFrame.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
+#include "views/ControlIds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +19,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -23,16 +30,44 @@ struct Shot {
     std::vector<int> path; // child positions below the device item
 };
 
-bool saveShot(CMainFrame& frame, const QString& directory, const Shot& shot)
+QTreeWidgetItem* select(CMainFrame& frame, int device, const std::vector<int>& path)
 {
     CControlTreeView* tree = frame.GetTreeView();
-    QTreeWidgetItem* item = tree->deviceItem(shot.device);
-    for (int child : shot.path) {
+    QTreeWidgetItem* item = tree->deviceItem(device);
+    for (int child : path) {
         item->setExpanded(true);
         item = item->child(child);
     }
     tree->setCurrentItem(item);
+    return item;
+}
+
+// Maps COM1 to the relay's line and presses "Подключить" on device 0's
+// connection panel; then reads all parameters.
+bool connectDevice0(CMainFrame& frame, const SimulatedRelay& relay)
+{
+    std::filesystem::create_directories(portMappingDirectory());
+    std::error_code ignored;
+    std::filesystem::remove(portMappingLink(1), ignored);
+    std::filesystem::create_symlink(relay.ptyPath(), portMappingLink(1), ignored);
+
+    select(frame, 0, {0});
+    QWidget* connect = frame.GetConfigurationView()->findControl(ControlId::ConnectButton);
+    if (!connect)
+        return false;
+    QTest::mouseClick(connect, Qt::LeftButton);
+    DeviceRecord& record = frame.GetConfigurationDoc()->devices[0];
+    for (int wait = 0; wait < 100 && record.linkState() != 1; ++wait)
+        QTest::qWait(20);
+    return record.linkState() == 1 && record.readAllParameters(nullptr);
+}
+
+bool saveShot(CMainFrame& frame, const QString& directory, const Shot& shot)
+{
+    select(frame, shot.device, shot.path);
     QTest::qWait(350); // a few refresh ticks
+    // qWait never lets the event loop go idle, where the enabling is updated.
+    frame.updateCommandStates();
     const QString path = QDir(directory).filePath(QString::fromLatin1(shot.file));
     const bool saved = frame.grab().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
@@ -62,16 +97,21 @@ int main(int argc, char** argv)
     frame.setWindowTitle(CMainFrame::title());
     QTest::qWait(200);
 
+    SimulatedRelay relay;
+    if (!relay.startPty() || !connectDevice0(frame, relay))
+        std::fprintf(stderr, "device 0 not connected; the panels show no live values\n");
+
     const Shot shots[] = {
         {"summary.png", 0, {}},
         {"connection.png", 0, {0}},
         {"state.png", 0, {1}},
         {"parameter-sets.png", 0, {2}},
-        {"group.png", 0, {2, 8}},
+        {"group.png", 0, {2, 2}},
         {"oscilloscope.png", 0, {3}},
     };
     bool ok = true;
     for (const Shot& shot : shots)
         ok = saveShot(frame, directory, shot) && ok;
+    document.devices[0].disconnect();
     return ok ? 0 : 1;
 }
