@@ -82,9 +82,11 @@ TEST_F(PortFixture, ClosingWhileTheReaderCollectsEndsItAtOnce) {
     peer.serve([&](const Bytes&, PtyPeer& p) {
         started = true;
         const auto until = WaitClock::now() + 3s;
+        // Bursts far apart less than the 4 ms end-of-reply silence, even on a
+        // loaded machine.
         while (flooding && WaitClock::now() < until) {
-            p.send({0x01});
-            std::this_thread::sleep_for(1ms);
+            p.send(Bytes(32, 0x01));
+            std::this_thread::sleep_for(200us);
         }
     });
     ModbusTransaction state;
