@@ -15,6 +15,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
+#include <QHelpEvent>
 
 namespace {
 
@@ -49,6 +51,7 @@ class MainFrameTest : public QObject {
 private slots:
     void startState();
     void menusAndToolbar();
+    void toolbarButtonsHaveNoToolTips();
     void enablingFollowsLinkAndRecording();
     void commandsRunOnlyWhenEnabled();
     void oscilloscopeRefreshAfterLoad();
@@ -114,6 +117,19 @@ void MainFrameTest::menusAndToolbar()
         const QPixmap image = shell.frame.commandAction(id)->icon().pixmap(QSize(16, 15));
         QCOMPARE(image.size(), QSize(16, 15));
         QVERIFY(!image.toImage().isNull());
+    }
+}
+
+void MainFrameTest::toolbarButtonsHaveNoToolTips()
+{
+    ShellFixture shell;
+    QVERIFY(shell.shown());
+    for (int id = CommandId::First; id <= CommandId::Last; ++id) {
+        QWidget* button = toolButton(shell.frame, id);
+        const QPoint centre = button->rect().center();
+        QHelpEvent request(QEvent::ToolTip, centre, button->mapToGlobal(centre));
+        QApplication::sendEvent(button, &request);
+        QVERIFY2(QToolTip::text().isEmpty(), qPrintable(QToolTip::text()));
     }
 }
 

@@ -119,7 +119,10 @@ private slots:
 void NavigationTest::nodeTable()
 {
     ShellFixture shell;
+    QVERIFY(shell.shown());
     QCOMPARE(shell.tree().topLevelItemCount(), 8);
+    QCOMPARE(shell.tree().visualItemRect(shell.node(0)).height(), CControlTreeView::kItemHeight);
+    QCOMPARE(shell.tree().iconSize(), QSize(24, 16));
     for (int d = 0; d < 8; ++d) {
         const std::uint32_t device = static_cast<std::uint32_t>(d) << 24;
         QTreeWidgetItem* item = shell.node(d);
