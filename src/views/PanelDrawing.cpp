@@ -16,7 +16,7 @@ QFont makePanelFont(int pixelHeight, int weight, const char* face, bool fixedPit
     // them Qt falls back to the system's face for the style hint.
     if (!fixedPitch)
         families << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("Liberation Sans")
-                 << QStringLiteral("Arial");
+                 << QStringLiteral("Arial") << QStringLiteral("DejaVu Sans Condensed");
     font.setFamilies(families);
     font.setStyleHint(fixedPitch ? QFont::Monospace : QFont::SansSerif);
     font.setFixedPitch(fixedPitch);
