@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // Dialog units of the dialog's font: a quarter of the average character
@@ -28,17 +30,20 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     QFont dialogFont = makePanelFont(13);
     setFont(dialogFont);
     const DialogUnits du(dialogFont);
-    setFixedSize(du.x(235), du.y(55));
+    // 235 x 55 dialog units; wider only if this font needs it for the text.
+    const int textWidth = std::max(du.x(119), du.metrics.horizontalAdvance(aboutText()) + 2);
+    const int width = std::max(du.x(235), du.x(40) + textWidth + du.x(10) + du.x(50) + du.x(7));
+    setFixedSize(width, du.y(55));
 
     auto* image = new QLabel(this);
     image->setPixmap(picture());
     image->setGeometry(du.x(11), du.y(11), 32, 32);
 
     auto* text = new QLabel(aboutText(), this);
-    text->setGeometry(du.x(40), du.y(10), du.x(119), du.y(8));
+    text->setGeometry(du.x(40), du.y(10), textWidth, du.y(8) + 2);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setGeometry(du.x(178), du.y(7), du.x(50), du.y(14));
+    ok->setGeometry(width - du.x(7) - du.x(50), du.y(7), du.x(50), du.y(14));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

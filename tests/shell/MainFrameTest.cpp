@@ -312,17 +312,23 @@ void MainFrameTest::viewMenuAndAbout()
 
     QString title;
     QStringList texts;
+    bool textFits = false;
     QTimer::singleShot(0, [&] {
         auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
         QVERIFY(about);
         title = about->windowTitle();
-        for (const QLabel* label : about->findChildren<QLabel*>())
+        for (const QLabel* label : about->findChildren<QLabel*>()) {
             texts << label->text();
+            if (!label->text().isEmpty())
+                textFits = label->fontMetrics().horizontalAdvance(label->text()) <= label->width() &&
+                           label->geometry().right() < about->width();
+        }
         QTest::mouseClick(about->findChild<QPushButton*>(), Qt::LeftButton);
     });
     popups[3]->menu()->actions()[0]->trigger();
     QCOMPARE(title, QStringLiteral("О программе..."));
     QVERIFY(texts.contains(QStringLiteral("Конфируратор ЗЕЛТ Версия 1.0")));
+    QVERIFY(textFits);
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/PortNames.h"
 #include "sim/SimulatedRelay.h"
 
+#include "shell/AboutDialog.h"
 #include "shell/CMainFrame.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
@@ -112,6 +113,12 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const Shot& shot : shots)
         ok = saveShot(frame, directory, shot) && ok;
+    AboutDialog about(&frame);
+    about.show();
+    QTest::qWait(50);
+    const QString aboutPath = QDir(directory).filePath(QStringLiteral("about.png"));
+    ok = about.grab().save(aboutPath) && ok;
+    std::printf("wrote %s\n", qPrintable(aboutPath));
     document.devices[0].disconnect();
     return ok ? 0 : 1;
 }
