@@ -111,10 +111,12 @@ private slots:
         const auto legal = legalValues(*descriptor);
         QVERIFY(legal.size() > 1);
         const LegalValue chosen = legal.back();
-        QString shownIdentifier;
+        record(0).setParameterValue(numberToRow[descriptor->number], legal.front().value);
+        QString shownIdentifier, shownRealValue;
         whenModalDialogShows([&](QDialog& dialog) {
             auto& edit = static_cast<ParameterEditDialog&>(dialog);
             shownIdentifier = dialog.findChild<QLineEdit*>("control1001")->text();
+            shownRealValue = dialog.findChild<QLineEdit*>("control1004")->text();
             edit.valueCombo()->setEditText(QString::fromStdString(chosen.text));
             edit.accept();
         });
@@ -122,6 +124,7 @@ private slots:
         QTest::mouseDClick(parameters->viewport(), Qt::LeftButton, {}, parameters->rowRect(2).center());
 
         QCOMPARE(shownIdentifier, parameters->cellText(2, 0));
+        QCOMPARE(shownRealValue, QString::fromStdString(legal.front().text)); // what the record holds
         const int row = numberToRow[descriptor->number];
         QCOMPARE(record(0).parameterValue(row), chosen.value);
         QVERIFY(record(0).port.isPending(&record(0).writeParameterTransaction)); // sent at the next connect

@@ -26,6 +26,15 @@ private:
                           QStringLiteral(" %1").arg(row), QString(), nullptr);
     }
     void settle() { QTest::qWait(50); }
+    // Pixels of a row's top edge drawn in the row's text colour.
+    int focusDots(int row, QPalette::ColorRole textRole) {
+        const QImage image = rowImage(row);
+        const QRgb dot = list_->palette().color(textRole).rgb();
+        int dots = 0;
+        for (int x = 0; x < 704; ++x)
+            dots += image.pixel(x, 0) == dot ? 1 : 0;
+        return dots;
+    }
     QImage rowImage(int row) { return list_->viewport()->grab(list_->rowRect(row)).toImage(); }
     // x of the rightmost pixel in `image` that differs from its top-left corner
     // within the horizontal span [left, right), or -1.
@@ -141,11 +150,16 @@ private slots:
         const QPoint probe(64 + 256 + 128 + 200, 3);
         QCOMPARE(QColor(rowImage(0).pixel(probe)), base);
 
+        QCOMPARE(focusDots(0, QPalette::Text), 0);
+
         list_->setFocus();
         settle();
         QVERIFY(list_->hasFocus());
         QCOMPARE(QColor(rowImage(0).pixel(probe)), highlight);
         QCOMPARE(QColor(rowImage(1).pixel(probe)), base);
+        // The focus rectangle: a dotted line along the current row's top edge.
+        QVERIFY(focusDots(0, QPalette::HighlightedText) > 100);
+        QCOMPARE(focusDots(1, QPalette::Text), 0);
     }
 
     void valueColumnIsRightAlignedInFixedPitch() {
