@@ -30,7 +30,7 @@ struct PortSignals {
 struct PortContext {
     PosixSerialLine line;
     std::atomic<bool> open{false};
-    PortSignals signals;
+    PortSignals events;
     TransactionLists lists;
     PortTrace trace;
 };

@@ -5,9 +5,9 @@
 #include <poll.h>
 
 void PortReader::run() {
-    PortSignals& signals = context_.signals;
+    PortSignals& events = context_.events;
     for (;;) {
-        const int woken = waitForAny({&signals.stopReader, &signals.readRequest}, kWaitForever);
+        const int woken = waitForAny({&events.stopReader, &events.readRequest}, kWaitForever);
         if (woken == 0)
             return;
         if (woken != 1 || !context_.open.load())
@@ -15,13 +15,13 @@ void PortReader::run() {
         ModbusTransaction* transaction = context_.lists.current();
         if (transaction && !collect(*transaction))
             return;
-        signals.readRequest.reset();
-        signals.transferDone.set();
+        events.readRequest.reset();
+        events.transferDone.set();
     }
 }
 
 bool PortReader::collect(ModbusTransaction& transaction) {
-    AutoResetEvent& stop = context_.signals.stopReader;
+    AutoResetEvent& stop = context_.events.stopReader;
     const int fd = context_.line.fd();
     transaction.replyLength = 0;
     auto silenceEnd = WaitClock::now() + std::chrono::milliseconds(kReplySilenceMs);

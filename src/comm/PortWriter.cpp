@@ -6,9 +6,9 @@
 #include <poll.h>
 
 void PortWriter::run() {
-    PortSignals& signals = context_.signals;
+    PortSignals& events = context_.events;
     for (;;) {
-        const int woken = waitForAny({&signals.stopWriter, &signals.writeRequest}, kWaitForever);
+        const int woken = waitForAny({&events.stopWriter, &events.writeRequest}, kWaitForever);
         if (woken == 0)
             return;
         if (woken != 1)
@@ -18,10 +18,10 @@ void PortWriter::run() {
             if (const ModbusTransaction* transaction = context_.lists.current())
                 send(*transaction, deadline);
         }
-        if (waitForAnyUntil({&signals.stopWriter}, deadline) == 0)
+        if (waitForAnyUntil({&events.stopWriter}, deadline) == 0)
             return;
-        signals.writeRequest.reset();
-        signals.transferDone.set();
+        events.writeRequest.reset();
+        events.transferDone.set();
     }
 }
 

@@ -81,7 +81,7 @@ void SerialPort::warnAboutLatency() {
 void SerialPort::startWorkers() {
     // A stop or hand-over left set by the previous session must not end or
     // confuse the new workers.
-    context_.signals.resetAll();
+    context_.events.resetAll();
     context_.lists.setPortOpen(true);
     context_.open = true;
     scheduler_.start([this] { TransactionScheduler(context_).run(); });
@@ -90,9 +90,9 @@ void SerialPort::startWorkers() {
 }
 
 bool SerialPort::closePort() {
-    scheduler_.stop(context_.signals.stopScheduler, kStopRetryMs);
-    reader_.stop(context_.signals.stopReader, kStopRetryMs);
-    writer_.stop(context_.signals.stopWriter, kStopRetryMs);
+    scheduler_.stop(context_.events.stopScheduler, kStopRetryMs);
+    reader_.stop(context_.events.stopReader, kStopRetryMs);
+    writer_.stop(context_.events.stopWriter, kStopRetryMs);
     context_.open = false;
     context_.line.close();
     context_.lists.setPortOpen(false);

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 void TransactionScheduler::run() {
-    AutoResetEvent& stop = context_.signals.stopScheduler;
+    AutoResetEvent& stop = context_.events.stopScheduler;
     for (;;) {
         if (stop.tryConsume())
             return;
@@ -31,40 +31,40 @@ bool TransactionScheduler::runPass() {
     case SchedulerState::Idle:
         break;
     }
-    return !sleepUnlessSet(context_.signals.stopScheduler, kIdlePollMs);
+    return !sleepUnlessSet(context_.events.stopScheduler, kIdlePollMs);
 }
 
 bool TransactionScheduler::waitForTransfer(AutoResetEvent& request) {
-    PortSignals& signals = context_.signals;
-    signals.transferDone.reset();
+    PortSignals& events = context_.events;
+    events.transferDone.reset();
     request.set();
-    return waitForAny({&signals.stopScheduler, &signals.transferDone}, kWaitForever) != 0;
+    return waitForAny({&events.stopScheduler, &events.transferDone}, kWaitForever) != 0;
 }
 
 bool TransactionScheduler::send(ModbusTransaction& transaction, SchedulerState state) {
     if (transaction.prepare)
         transaction.prepare(transaction.tag, transaction);
     const double handedOver = monotonicMillisPrecise();
-    if (!waitForTransfer(context_.signals.writeRequest))
+    if (!waitForTransfer(context_.events.writeRequest))
         return false;
     trace(PortTraceKind::RequestSent, handedOver, transaction);
     const bool expectsReply = transaction.replyDelay > 0;
     context_.lists.requestSent(state, expectsReply);
     if (!expectsReply)
         return true;
-    if (sleepUnlessSet(context_.signals.stopScheduler, transaction.replyDelay))
+    if (sleepUnlessSet(context_.events.stopScheduler, transaction.replyDelay))
         return false;
     context_.lists.setState(SchedulerState::AwaitReply);
     return true;
 }
 
 bool TransactionScheduler::awaitReply(ModbusTransaction& transaction) {
-    if (!waitForTransfer(context_.signals.readRequest))
+    if (!waitForTransfer(context_.events.readRequest))
         return false;
     const bool silent = transaction.replyLength == 0;
     trace(silent ? PortTraceKind::Silence : PortTraceKind::ReplyCollected, monotonicMillisPrecise(), transaction);
     reportOutcome(transaction);
-    if (sleepUnlessSet(context_.signals.stopScheduler, kAfterReplyPauseMs))
+    if (sleepUnlessSet(context_.events.stopScheduler, kAfterReplyPauseMs))
         return false;
     context_.lists.transactionFinished();
     return true;

@@ -62,6 +62,9 @@ bool DeviceRecord::readAllParameters(ProgressSink* progress) {
 bool DeviceRecord::writeAllParameters(ProgressSink* progress) {
     if (!port.isOpen())
         return false;
+    // A single write still in flight has its request built already: a row
+    // set now would not be sent, so let it finish first.
+    waitForTransaction(writeParameterTransaction, progress);
     resetFailedParameter();
     for (int row = 0; row < kParameterCount; ++row) {
         if (progress)

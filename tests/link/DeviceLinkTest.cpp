@@ -65,6 +65,21 @@ TEST_F(DeviceLink, FullWriteMakesTheRelayHoldTheWritableRows) {
     EXPECT_TRUE(prompts.messages().empty());
 }
 
+TEST_F(DeviceLink, FullWriteStartedWhileASingleWriteIsInFlightStillWritesTheFirstRow) {
+    start();
+    const auto memory = relay->parameterMemory();
+    std::array<std::uint8_t, kParameterCount> byRow{};
+    for (int row = 0; row < kParameterCount; ++row)
+        byRow[row] = memory[catalogueRow(row).number];
+    record.setParameterValues(byRow);
+    record.setParameterValue(0, static_cast<std::uint8_t>(relay->parameter(0) + 1));
+    ASSERT_TRUE(record.writeParameter(0x20, 4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10)); // its request is on the wire now
+    ASSERT_TRUE(record.writeAllParameters(nullptr));
+    EXPECT_EQ(relay->parameter(0), record.parameterValue(0));
+    EXPECT_EQ(relay->parameter(0x20), 4);
+}
+
 TEST_F(DeviceLink, WriteWithoutReplyIsReportedByItsDecimalNumber) {
     SimOptions options = fastRelay();
     options.mutedParameters = {0x20};
