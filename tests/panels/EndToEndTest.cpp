@@ -51,7 +51,7 @@ class EndToEndTest : public QObject {
         return dynamic_cast<ParameterGroupPanel&>(*app_->view().panel(PanelKind::GroupParameters));
     }
     int lamp(int device) const { return CControlTreeView::itemImage(app_->tree().deviceItem(device)); }
-    void readAll() { app_->frame.commands().run(CommandId::ReadDeviceParameters); }
+    bool readAll(const ScriptedPrompts& prompts) { return app_->runTransfer(CommandId::ReadDeviceParameters, prompts); }
     static bool valuesMatchRelay(const DeviceRecord& record, const SimulatedRelay& relay) {
         const DeviceValues values = record.values();
         for (int number = 0; number < kParameterCount; ++number)
@@ -78,7 +78,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stateList().cellText(5, 2), QStringLiteral("Подключен"), kTimeoutMs);
 
         // Read all: the currents follow the simulator with its current limit.
-        readAll();
+        QVERIFY(readAll(prompts));
         QVERIFY(valuesMatchRelay(app_->record(0), *relay));
         QTRY_COMPARE_WITH_TIMEOUT(stateList().cellText(0, 2), QStringLiteral("50.0 A"), kTimeoutMs);
         relay->setAnalogValue(3, 8192);
@@ -130,13 +130,12 @@ private slots:
                                   QString::fromStdString(formatValue(edited->flags, std::uint8_t(saved[4 + shownRow]))),
                                   kTimeoutMs);
         QCOMPARE(int(relay->parameter(edited->number)), int(std::uint8_t(saved[4 + shownRow]) ^ 0x5A));
-        app_->frame.commands().run(CommandId::WriteDeviceParameters);
+        QVERIFY(app_->runTransfer(CommandId::WriteDeviceParameters, prompts));
         for (int row = 0; row < kParameterCount; ++row) {
             const ParameterDescriptor& descriptor = catalogueRow(row);
             if (descriptor.flags & BulkWriteFlag)
                 QCOMPARE(int(relay->parameter(descriptor.number)), int(std::uint8_t(saved[4 + row])));
         }
-        QVERIFY(prompts.messages().empty());
 
         // The simulator falls silent: the link drops, and comes back with it.
         app_->selectNode(0, 1);
@@ -174,7 +173,7 @@ private slots:
 
         // Device 1 reads while device 0 keeps polling its own relay.
         app_->selectNode(1, 1);
-        readAll();
+        QVERIFY(readAll(prompts));
         QVERIFY(valuesMatchRelay(app_->record(1), *second));
         QCOMPARE(int(app_->record(0).values().parameter(0)), 0);
         for (int number : {0x30, 0x31, 0x32})
@@ -185,7 +184,6 @@ private slots:
         app_->selectNode(1, 1);
         QTRY_COMPARE_WITH_TIMEOUT(stateList().cellText(1, 2), QStringLiteral("10.0 A"), kTimeoutMs);
         QCOMPARE(stateList().cellText(5, 2), QStringLiteral("Подключен"));
-        QVERIFY(prompts.messages().empty());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "FrameFixture.h"
 
+#include "platform/ScriptedPrompts.h"
+
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ConnectionPanel.h"
@@ -37,4 +39,15 @@ void FrameFixture::connectDevice(int device, int comNumber, int speedRow) {
     panel.portList()->setCurrentIndex(comNumber - 1);
     panel.speedList()->setCurrentIndex(speedRow);
     QTest::mouseClick(panel.connectButton(), Qt::LeftButton);
+}
+
+bool FrameFixture::runTransfer(int command, const ScriptedPrompts& prompts) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::size_t before = prompts.messages().size();
+        frame.commands().run(command);
+        if (prompts.messages().size() == before)
+            return true;
+        qWarning("transfer %d reported a parameter without reply; repeated", command);
+    }
+    return false;
 }

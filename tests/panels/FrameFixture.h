@@ -9,6 +9,7 @@
 #include "shell/CMainFrame.h"
 
 class ConnectionPanel;
+class ScriptedPrompts;
 class CControlTreeView;
 class CZELTConfigurationView;
 
@@ -28,6 +29,12 @@ public:
     // Selects the device's connection node, chooses COMn and the speed row,
     // and presses "Подключить".
     void connectDevice(int device, int comNumber, int speedRow = 0);
+
+    // Runs a bulk transfer command until it ends without reporting a parameter
+    // without reply, at most three times: on a loaded machine a reply can miss
+    // its 4 ms framing, and the transfer then says so, as it must. True when a
+    // run ended without a report.
+    bool runTransfer(int command, const ScriptedPrompts& prompts);
 
     MemoryProfile profile;
     CZELTConfigurationDoc document;

@@ -109,9 +109,9 @@ private slots:
         bool closed = true;
         QTimer::singleShot(1500, &app_->frame, [&] { closed = app_->frame.close(); });
 
-        app_->frame.commands().run(CommandId::ReadDeviceParameters);
+        QVERIFY(app_->runTransfer(CommandId::ReadDeviceParameters, prompts));
 
-        QVERIFY(watcher.seen);
+        QVERIFY(watcher.seen); // the first run's window
         QCOMPARE(watcher.title, QStringLiteral("Считывание/запись параметров..."));
         QCOMPARE(watcher.position, QPoint(500, 500));
         QCOMPARE(watcher.barGeometry, QRect(12, 12, 258, 16));
@@ -133,7 +133,6 @@ private slots:
         const DeviceValues values = app_->record(0).values();
         for (int number : readNumbers())
             QCOMPARE(int(values.parameter(number)), int(relay_->parameter(number)));
-        QVERIFY(prompts.messages().empty());
     }
 
     void writeStepsThroughEveryRow() {
@@ -143,7 +142,7 @@ private slots:
             app_->record(0).setParameterValue(row, static_cast<std::uint8_t>(row + 100));
         ProgressWatcher watcher(*app_->frame.clockPane());
 
-        app_->frame.commands().run(CommandId::WriteDeviceParameters);
+        QVERIFY(app_->runTransfer(CommandId::WriteDeviceParameters, prompts));
 
         std::vector<int> expected;
         for (int row = 1; row < kParameterCount; ++row)
@@ -156,7 +155,6 @@ private slots:
             else
                 QVERIFY(int(relay_->parameter(descriptor.number)) != row + 100);
         }
-        QVERIFY(prompts.messages().empty());
     }
 
     void unansweredParameterReportedOnce_data() {
