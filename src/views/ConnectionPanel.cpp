@@ -139,9 +139,9 @@ void ConnectionPanel::Activate(std::uint8_t device, std::uint16_t) {
 // A port left open by a lost link keeps "Отключить" usable, so the user can
 // always release the line (connecting again then reports the port as busy).
 void ConnectionPanel::setConnectedEnabling(bool connected, bool portOpen) {
-    for (QWidget* list : {static_cast<QWidget*>(portList_), static_cast<QWidget*>(addressList_),
-                          static_cast<QWidget*>(speedList_), static_cast<QWidget*>(connectButton_)})
+    for (QComboBox* list : {portList_, addressList_, speedList_})
         list->setEnabled(!connected);
+    connectButton_->setEnabled(!connected);
     disconnectButton_->setEnabled(connected || portOpen);
 }
 
