@@ -1,5 +1,7 @@
 #include "views/ParameterListCtrl.h"
 
+#include "views/PanelDrawing.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -23,18 +25,6 @@ constexpr ColumnSpec kColumns[ParameterListCtrl::kColumnCount] = {
     {"Примечания", 256, Qt::AlignLeft},
 };
 
-QFont listFont(const QStringList& families, bool fixedPitch) {
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(14);
-    font.setWeight(QFont::Normal);
-    if (fixedPitch) {
-        font.setStyleHint(QFont::Monospace);
-        font.setFixedPitch(true);
-    }
-    return font;
-}
-
 Qt::Alignment horizontalAlignment(int headerAlignment) {
     const auto alignment = Qt::Alignment(headerAlignment) & Qt::AlignHorizontal_Mask;
     if (alignment & Qt::AlignRight)
@@ -47,8 +37,7 @@ Qt::Alignment horizontalAlignment(int headerAlignment) {
 
 ParameterListCtrl::ParameterListCtrl(QWidget* parent, int controlId)
     : QTreeWidget(parent), controlId_(controlId),
-      labelFont_(listFont({"Arial Cyr", "Arial", "Liberation Sans", "DejaVu Sans"}, false)),
-      valueFont_(listFont({"Courier New Cyr", "Courier New", "Liberation Mono", "DejaVu Sans Mono"}, true)) {
+      labelFont_(makePanelFont(14, 400, "Arial Cyr")), valueFont_(makePanelFont(14, 400, "Courier New Cyr", true)) {
     setObjectName(QStringLiteral("control%1").arg(controlId));
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setFocusPolicy(Qt::StrongFocus);
