@@ -57,9 +57,27 @@ bool SerialPort::openPort() {
     return true;
 }
 
+// What the user can do about an open error, in the message's detail text.
+std::string SerialPort::openErrorAdvice() const {
+    switch (lastOpenError_.kind) {
+    case SerialErrorKind::NotFound:
+        return "Подключите адаптер или свяжите " + portName() + " с устройством ссылкой:\n  ln -sf /dev/ttyUSB0 \"" +
+               portMappingLink(portNumber()) + "\"";
+    case SerialErrorKind::Permission:
+        return "Добавьте пользователя в группу dialout (sudo usermod -aG dialout $USER) и войдите в систему заново.";
+    case SerialErrorKind::Busy:
+        return "Отключите устройство или закройте программу, которая использует этот порт, или выберите другой порт.";
+    default:
+        return {};
+    }
+}
+
 void SerialPort::reportOpenError() {
-    prompts().showMessage(
-        {"Ошибка открытия порта " + shownName(), "", MessageIcon::Error, MessageButtons::Ok, lastOpenError_.detail()});
+    std::string detail = lastOpenError_.detail();
+    const std::string advice = openErrorAdvice();
+    if (!advice.empty())
+        detail += "\n" + advice;
+    prompts().showMessage({"Ошибка открытия порта " + shownName(), "", MessageIcon::Error, MessageButtons::Ok, detail});
 }
 
 // Once per line and run: reconnecting through the same adapter does not nag.

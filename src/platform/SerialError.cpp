@@ -1,7 +1,11 @@
 #include "platform/SerialError.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 SerialErrorKind serialErrorKind(int errnoValue) {
     switch (errnoValue) {
@@ -46,8 +50,22 @@ const char* serialErrorText(SerialErrorKind kind) {
     return "ошибка устройства";
 }
 
+namespace {
+// "<link> -> <device>" for a link in the port mapping, else the path itself.
+std::string describedPath(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return path;
+    return path + " -> " + std::string(target, static_cast<std::size_t>(length));
+}
+} // namespace
+
 std::string SerialOpenError::detail() const {
-    std::string text = devicePath + ": " + serialErrorText(kind);
+    std::string text = describedPath(devicePath) + ": " + serialErrorText(kind);
     if (!reason.empty())
         text += " (" + reason + ")";
     return text;

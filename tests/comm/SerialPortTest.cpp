@@ -84,7 +84,11 @@ TEST_F(ComMapping, ALineThatCannotBeOpenedIsReportedWithItsReason) {
     EXPECT_EQ(messages[0].text, "Ошибка открытия порта COM7");
     EXPECT_EQ(messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(messages[0].buttons, MessageButtons::Ok);
-    EXPECT_NE(messages[0].detail.find(portMappingLink(7)), std::string::npos);
+    // The detail names the link, the device it points to, and what to do.
+    const std::string& detail = messages[0].detail;
+    EXPECT_NE(detail.find(portMappingLink(7) + " -> " + (configDir_ / "unplugged").string()), std::string::npos)
+        << detail;
+    EXPECT_NE(detail.find("ln -sf"), std::string::npos) << detail;
     EXPECT_EQ(missing.lastOpenError().kind, SerialErrorKind::NotFound);
 }
 
