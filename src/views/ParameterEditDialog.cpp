@@ -26,11 +26,11 @@ constexpr int kTemplateFontPixels = 11;
 constexpr int kComboHeight = 21;
 const QRect kComboRect(134, 115, 378 - 134, kComboHeight); // the dropped list reaches y = 400
 
-struct LabelSpec {
+struct LabelPlacement {
     const char* text;
     int x, y, width, height;
 };
-constexpr LabelSpec kLabels[] = {
+constexpr LabelPlacement kLabels[] = {
     {"Примечание:", 7, 47, 74, 8},          {"Идентификатор:", 7, 15, 62, 8},
     {"Название:", 7, 31, 59, 8},            {"Новое значение:", 7, 75, 59, 8},
     {"Реальное значение:", 7, 90, 73, 8},
@@ -57,11 +57,11 @@ void ParameterEditDialog::createStaticControls() {
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &ParameterEditDialog::reject);
 
-    for (const LabelSpec& spec : kLabels) {
-        auto* label = new QLabel(QString::fromUtf8(spec.text), this);
-        QRect rect = dluRect(spec.x, spec.y, spec.width, spec.height);
+    for (const LabelPlacement& placement : kLabels) {
+        auto* label = new QLabel(QString::fromUtf8(placement.text), this);
+        QRect rect = dluRect(placement.x, placement.y, placement.width, placement.height);
         // Never cut a label short when the fallback face runs wider.
-        rect.setWidth(std::max(rect.width(), std::min(label->sizeHint().width(), dluX(89 - spec.x) - 2)));
+        rect.setWidth(std::max(rect.width(), std::min(label->sizeHint().width(), dluX(89 - placement.x) - 2)));
         label->setGeometry(rect);
     }
     auto* line = new QFrame(this);
