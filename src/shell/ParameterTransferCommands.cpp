@@ -30,7 +30,7 @@ std::string fileErrorText(FileAccess access, const std::string& path, ParameterF
 }
 
 // The file-error report: what failed with which file, and the system's reason
-// as the detail. A failed save never goes unnoticed.
+// as the detail.
 void reportFileError(FileAccess access, const std::string& path, const ParameterFileResult& result) {
     prompts().showMessage({fileErrorText(access, path, result.status), "", MessageIcon::Warning, MessageButtons::Ok,
                            result.description()});
@@ -71,8 +71,10 @@ void runLoadParameterFile(CMainFrame& frame) {
     const auto path = prompts().chooseOpenFile(parameterFileRequest(record->parameterFileName));
     if (!path)
         return;
+    // A file that cannot be opened or lacks the signature is passed over
+    // silently; only a read error is reported.
     const ParameterFileResult result = record->loadParameterFile(*path);
-    if (!result.ok())
+    if (result.status == ParameterFileStatus::IoError)
         reportFileError(FileAccess::Reading, *path, result);
 }
 
@@ -83,6 +85,7 @@ void runSaveParameterFile(CMainFrame& frame) {
     const auto path = prompts().chooseSaveFile(parameterFileRequest(record->parameterFileName));
     if (!path)
         return;
+    // Every failed save is reported: a silent one would pass for success.
     const ParameterFileResult result = record->saveParameterFile(*path);
     if (!result.ok())
         reportFileError(FileAccess::Writing, *path, result);

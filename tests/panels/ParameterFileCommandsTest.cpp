@@ -90,22 +90,20 @@ private slots:
         QVERIFY(prompts.messages().empty());
     }
 
-    void unusableFilesAreReported_data() {
+    void unusableFilesChangeNothing_data() {
         QTest::addColumn<bool>("load");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("contents"); // null: no file is made
-        QTest::addColumn<QString>("message");     // %1 stands for the path
+        QTest::addColumn<QString>("message");     // %1 stands for the path; empty: passed over silently
         QTest::newRow("signature reversed")
-            << true << "swapped.prm" << QByteArray::fromHex("12345678") + QByteArray(105, '\x07')
-            << "Файл %1 не является файлом параметров.";
-        QTest::newRow("three bytes") << true << "short.prm" << QByteArray::fromHex("785634")
-                                     << "Файл %1 не является файлом параметров.";
-        QTest::newRow("missing file") << true << "absent.prm" << QByteArray() << "Не удалось открыть файл %1.";
+            << true << "swapped.prm" << QByteArray::fromHex("12345678") + QByteArray(105, '\x07') << QString();
+        QTest::newRow("three bytes") << true << "short.prm" << QByteArray::fromHex("785634") << QString();
+        QTest::newRow("missing file") << true << "absent.prm" << QByteArray() << QString();
         QTest::newRow("a folder") << true << "folder" << QByteArray("dir") << "Ошибка при чтении файла %1.";
         QTest::newRow("save into a missing folder")
             << false << "missing/out.prm" << QByteArray() << "Не удалось создать файл %1.";
     }
-    void unusableFilesAreReported() {
+    void unusableFilesChangeNothing() {
         QFETCH(bool, load);
         QFETCH(QString, name);
         QFETCH(QByteArray, contents);
@@ -130,10 +128,14 @@ private slots:
         }
 
         const auto messages = prompts.messages();
-        QCOMPARE(messages.size(), std::size_t{1});
-        QCOMPARE(QString::fromStdString(messages[0].text), message.arg(QString::fromStdString(path)));
-        QCOMPARE(messages[0].icon, MessageIcon::Warning);
-        QVERIFY(!messages[0].detail.empty());
+        if (message.isEmpty()) {
+            QVERIFY(messages.empty());
+        } else {
+            QCOMPARE(messages.size(), std::size_t{1});
+            QCOMPARE(QString::fromStdString(messages[0].text), message.arg(QString::fromStdString(path)));
+            QCOMPARE(messages[0].icon, MessageIcon::Warning);
+            QVERIFY(!messages[0].detail.empty());
+        }
         QVERIFY(app_->record(0).parameterValues() == before);
         QCOMPARE(app_->record(0).parameterFileName, std::string("earlier.prm"));
     }
