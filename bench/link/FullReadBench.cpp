@@ -4,48 +4,18 @@
 //    transaction's floor is 24 ms plus the larger of 12 ms and the wire time
 //    of its request and reply at 11 bits per byte;
 //  - process CPU time / wall time (the wait must not keep a core busy).
+#include "SimulatorProcess.h"
 #include "comm/ModbusFrames.h"
 #include "model/CZELTConfigurationDoc.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <csignal>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-struct Simulator {
-    pid_t pid = -1;
-    std::string pty;
-};
-
-Simulator startSimulator(int baud) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        const std::string baudText = std::to_string(baud);
-        execl(ZELT_SIM_PATH, ZELT_SIM_PATH, "--pty", "--wire-time", "--baud", baudText.c_str(), nullptr);
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string line;
-    char c;
-    while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    close(pipeFds[0]);
-    if (line.rfind("PTY ", 0) != 0)
-        return {pid, {}};
-    return {pid, line.substr(4)};
-}
-
 double floorMs(TransactionKind kind, int baud) {
     const TransactionShape shape = transactionShape(kind);
     const double wire = (shape.requestLength + shape.replyLength) * 11.0 * 1000.0 / baud;
@@ -61,8 +31,8 @@ double cpuSeconds() {
 int speedIndexOf(int baud) { return baud == 9600 ? 0 : baud == 19200 ? 1 : baud == 38400 ? 2 : baud == 57600 ? 3 : 4; }
 
 void measure(int baud) {
-    const Simulator simulator = startSimulator(baud);
-    if (simulator.pty.empty()) {
+    SimulatorProcess simulator({"--pty", "--wire-time", "--baud", std::to_string(baud)});
+    if (simulator.waitForPty().empty()) {
         std::printf("%6d baud: zelt-sim did not start\n", baud);
         return;
     }
@@ -71,7 +41,7 @@ void measure(int baud) {
     DeviceRecord& record = document.devices[0];
     record.modbusAddress = 1;
     record.port.setLineSettings(1, speedIndexOf(baud));
-    record.port.setDevicePath(simulator.pty);
+    record.port.setDevicePath(simulator.ptyPath());
     if (record.connect()) {
         record.setLinkState(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let polling settle
@@ -93,8 +63,7 @@ void measure(int baud) {
                     after.firstFailedParameter == kNoFailedParameter ? "none" : "some");
         record.disconnect();
     }
-    kill(simulator.pid, SIGTERM);
-    waitpid(simulator.pid, nullptr, 0);
+    simulator.stop();
 }
 } // namespace
 

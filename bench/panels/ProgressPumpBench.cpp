@@ -5,6 +5,7 @@
 //    shown, so paint and timer events (clock, 100 ms panel refresh) run;
 // and reports wall time pumped/baseline, and for each the process CPU time
 // and the user-interface thread's CPU time per wall second.
+#include "SimulatorProcess.h"
 #include "model/CZELTConfigurationDoc.h"
 
 #include "shell/CMainFrame.h"
@@ -14,41 +15,12 @@
 #include <QApplication>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
-struct Simulator {
-    pid_t pid = -1;
-    std::string pty;
-};
-
-Simulator startSimulator() {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        execl(ZELT_SIM_PATH, ZELT_SIM_PATH, "--pty", "--wire-time", "--baud", "115200", nullptr);
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string line;
-    char c;
-    while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    close(pipeFds[0]);
-    return {pid, line.rfind("PTY ", 0) == 0 ? line.substr(4) : std::string()};
-}
-
 double processCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -90,8 +62,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const Simulator simulator = startSimulator();
-    if (simulator.pty.empty()) {
+    SimulatorProcess simulator({"--pty", "--wire-time", "--baud", "115200"});
+    if (simulator.waitForPty().empty()) {
         std::printf("zelt-sim did not start\n");
         return 1;
     }
@@ -103,7 +75,7 @@ int main(int argc, char** argv) {
     DeviceRecord& record = document.devices[0];
     record.modbusAddress = 1;
     record.port.setLineSettings(1, 4);
-    record.port.setDevicePath(simulator.pty);
+    record.port.setDevicePath(simulator.ptyPath());
     int status = 1;
     if (record.connect()) {
         record.setLinkState(1);
@@ -119,7 +91,6 @@ int main(int argc, char** argv) {
         record.disconnect();
         status = 0;
     }
-    kill(simulator.pid, SIGTERM);
-    waitpid(simulator.pid, nullptr, 0);
+    simulator.stop();
     return status;
 }

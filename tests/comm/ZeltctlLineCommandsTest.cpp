@@ -1,77 +1,18 @@
 // zeltctl frame, check and poll, run as the program itself.
+#include "ProgramRun.h"
 #include "PtyPeer.h"
 #include "sim/SimulatedRelay.h"
 
-#include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
 // Runs zeltctl with `args`; sends SIGINT after `interruptAfterMs` if >= 0.
-RunResult runZeltctl(const std::vector<std::string>& args, int interruptAfterMs = -1) {
-    int outPipe[2], errPipe[2];
-    EXPECT_EQ(pipe(outPipe), 0);
-    EXPECT_EQ(pipe(errPipe), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        std::vector<char*> argv{const_cast<char*>(ZELTCTL_PATH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(ZELTCTL_PATH, argv.data());
-        _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-    RunResult result;
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
-    const auto start = std::chrono::steady_clock::now();
-    bool interrupted = false;
-    int open = 2;
-    while (open > 0) {
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        if (interruptAfterMs >= 0 && !interrupted && elapsed >= interruptAfterMs) {
-            kill(child, SIGINT);
-            interrupted = true;
-        }
-        if (elapsed > 10000) { // never hang the suite
-            kill(child, SIGKILL);
-            break;
-        }
-        if (poll(fds, 2, 10) <= 0)
-            continue;
-        for (int i = 0; i < 2; ++i) {
-            if (!fds[i].revents)
-                continue;
-            char buffer[4096];
-            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-            if (got > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(got));
-            } else {
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    close(outPipe[0]);
-    close(errPipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+ProgramResult runZeltctl(const std::vector<std::string>& args, int interruptAfterMs = -1) {
+    RunOptions options;
+    options.interruptAfterMs = interruptAfterMs;
+    options.killAfterMs = 10000; // never hang the suite
+    return runProgram(ZELTCTL_PATH, args, options);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -98,8 +39,8 @@ TEST(ZeltctlFrame, PrintsTheRequestAsSentAndRefusesIncompleteOptions) {
         {{"frame", "read-holding", "--address", "1"}, 64, ""},
     };
     for (const Case& c : cases) {
-        const RunResult result = runZeltctl(c.args);
-        EXPECT_EQ(result.status, c.status) << c.args[1];
+        const ProgramResult result = runZeltctl(c.args);
+        EXPECT_EQ(result.exitCode, c.status) << c.args[1];
         EXPECT_EQ(result.out, c.out) << c.args[1];
     }
 }
@@ -119,8 +60,8 @@ TEST(ZeltctlCheck, AcceptsOrRejectsByTheReplyTest) {
         {{"check", "read-state", "010"}, 64, ""},
     };
     for (const Case& c : cases) {
-        const RunResult result = runZeltctl(c.args);
-        EXPECT_EQ(result.status, c.status) << c.args.back();
+        const ProgramResult result = runZeltctl(c.args);
+        EXPECT_EQ(result.exitCode, c.status) << c.args.back();
         EXPECT_EQ(result.out, c.out) << c.args.back();
     }
 }
@@ -130,8 +71,8 @@ TEST(ZeltctlPoll, PollsStateAndAnalogInTurnAndCountsOutcomes) {
     options.silentAfter = 3;
     SimulatedRelay relay(options);
     ASSERT_TRUE(relay.startPty());
-    const RunResult result = runZeltctl({"poll", "--port", relay.ptyPath(), "--count", "4", "--trace"});
-    ASSERT_EQ(result.status, 0) << result.err;
+    const ProgramResult result = runZeltctl({"poll", "--port", relay.ptyPath(), "--count", "4", "--trace"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto out = lines(result.out);
     ASSERT_EQ(out.size(), 5u) << result.out;
     EXPECT_EQ(out[0].rfind("read-state reply 01 40 ", 0), 0u) << out[0];
@@ -150,14 +91,14 @@ TEST(ZeltctlPoll, PollsStateAndAnalogInTurnAndCountsOutcomes) {
 TEST(ZeltctlPoll, InterruptEndsWithTheStatisticsAndAnUnopenableLineExitsTwo) {
     SimulatedRelay relay;
     ASSERT_TRUE(relay.startPty());
-    const RunResult interrupted = runZeltctl({"poll", "--port", relay.ptyPath()}, 300);
-    EXPECT_EQ(interrupted.status, 0) << interrupted.err;
+    const ProgramResult interrupted = runZeltctl({"poll", "--port", relay.ptyPath()}, 300);
+    EXPECT_EQ(interrupted.exitCode, 0) << interrupted.err;
     const auto out = lines(interrupted.out);
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back().rfind("transactions ", 0), 0u) << out.back();
 
-    const RunResult missing = runZeltctl({"poll", "--port", "/dev/zelt-test-missing-line"});
-    EXPECT_EQ(missing.status, 2);
+    const ProgramResult missing = runZeltctl({"poll", "--port", "/dev/zelt-test-missing-line"});
+    EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("Ошибка открытия порта /dev/zelt-test-missing-line"), std::string::npos) << missing.err;
     EXPECT_TRUE(missing.out.empty());
 }

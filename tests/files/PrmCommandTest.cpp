@@ -1,4 +1,5 @@
 // Runs the built zeltctl on real parameter files.
+#include "ProgramRun.h"
 #include "model/ParameterFile.h"
 
 #include <gtest/gtest.h>
@@ -8,25 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
@@ -45,29 +32,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // Output goes to files, so a long listing cannot block the child.
-    RunResult zeltctl(std::vector<std::string> args) const {
-        const fs::path out = folder / "stdout", err = folder / "stderr";
-        std::string program = ZELTCTL_PATH;
-        std::vector<char*> argv{program.data()};
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        RunResult result;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
-                ::_exit(126);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            result.exitCode = WEXITSTATUS(status);
-        result.out = fileText(out);
-        result.err = fileText(err);
-        return result;
-    }
+    ProgramResult zeltctl(const std::vector<std::string>& args) const { return runProgram(ZELTCTL_PATH, args); }
 
     std::string saved(const std::string& name, const ParameterValues& values) const {
         const fs::path path = folder / name;
@@ -94,7 +59,7 @@ ParameterValues sample() {
 }
 
 TEST_F(PrmCommandTest, ShowListsEveryRowInCatalogueOrderWithFormattedAndRawValues) {
-    const RunResult run = zeltctl({"prm", "show", saved("a.prm", sample())});
+    const ProgramResult run = zeltctl({"prm", "show", saved("a.prm", sample())});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const auto rows = lines(run.out);
@@ -109,7 +74,7 @@ TEST_F(PrmCommandTest, ShowListsEveryRowInCatalogueOrderWithFormattedAndRawValue
 
 TEST_F(PrmCommandTest, ShowRejectsFilesItCannotReadAndNotesAShortOne) {
     const std::string reversed = written("r.prm", std::string("\x12\x34\x56\x78", 4) + std::string(105, '\0'));
-    RunResult run = zeltctl({"prm", "show", reversed});
+    ProgramResult run = zeltctl({"prm", "show", reversed});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("not a parameter file"), std::string::npos) << run.err;
@@ -135,7 +100,7 @@ TEST_F(PrmCommandTest, DiffListsDifferingRowsAndExitsByTheOutcome) {
     other[94] = 9;
     const std::string a = saved("a.prm", sample()), b = saved("b.prm", other);
 
-    RunResult run = zeltctl({"prm", "diff", a, b});
+    ProgramResult run = zeltctl({"prm", "diff", a, b});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "П00\tМаскирование сигналов ПРЛ\t 0\t 7\n"
                        "П13\tКоррекционное смещение АВх 0\t-100\t 100\n"

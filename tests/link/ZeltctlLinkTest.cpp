@@ -1,28 +1,15 @@
 // zeltctl's commands that talk to a relay, run as the real program against a
 // simulated relay on a pseudo-terminal.
 #include "LinkFixture.h"
+#include "ProgramRun.h"
 #include "model/ParameterFile.h"
 #include "scope/OscillogramFile.h"
 
-#include <csignal>
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
 class ZeltctlLink : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,29 +19,13 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // Runs zeltctl with the relay's line options; interruptAfterMs > 0 sends SIGINT then.
-    ProgramRun zeltctl(std::vector<std::string> args, int interruptAfterMs = 0) {
+    // Runs zeltctl with the relay's line options; interruptAfterMs >= 0 sends SIGINT then.
+    ProgramResult zeltctl(std::vector<std::string> args, int interruptAfterMs = -1) {
         for (const char* option : {"--port", relay.ptyPath().c_str(), "--baud", "115200"})
             args.emplace_back(option);
-        const std::string outPath = (dir / "out.txt").string(), errPath = (dir / "err.txt").string();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::freopen(outPath.c_str(), "w", stdout);
-            std::freopen(errPath.c_str(), "w", stderr);
-            std::vector<char*> argv{const_cast<char*>(ZELTCTL_PATH)};
-            for (auto& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execv(ZELTCTL_PATH, argv.data());
-            _exit(127);
-        }
-        if (interruptAfterMs > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(interruptAfterMs));
-            kill(pid, SIGINT);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outPath), slurp(errPath)};
+        RunOptions options;
+        options.interruptAfterMs = interruptAfterMs;
+        return runProgram(ZELTCTL_PATH, args, options);
     }
 
     std::string file(const char* name) const { return (dir / name).string(); }
@@ -65,36 +36,36 @@ protected:
 
 TEST_F(ZeltctlLink, ReadAllThenWriteAllCarryAParameterSetBetweenRelayAndFile) {
     relay.setParameter(0x20, 9);
-    const ProgramRun read = zeltctl({"read-all", "--out", file("set.prm")});
+    const ProgramResult read = zeltctl({"read-all", "--out", file("set.prm")});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(std::count(read.out.begin(), read.out.end(), '\n'), 96);
     EXPECT_NE(read.out.find("П20\tИсточник исходного сигнала для аналогового выхода\t 9\t9\n"), std::string::npos);
     EXPECT_EQ(std::filesystem::file_size(file("set.prm")), 109u);
 
     relay.setParameter(0x20, 3);
-    const ProgramRun differs = zeltctl({"prm", "diff", file("set.prm"), "--device"});
+    const ProgramResult differs = zeltctl({"prm", "diff", file("set.prm"), "--device"});
     EXPECT_EQ(differs.exitCode, 1);
     EXPECT_EQ(differs.out, "П20\tИсточник исходного сигнала для аналогового выхода\t 9\t 3\n");
 
-    const ProgramRun write = zeltctl({"write-all", "--in", file("set.prm")});
+    const ProgramResult write = zeltctl({"write-all", "--in", file("set.prm")});
     ASSERT_EQ(write.exitCode, 0) << write.err;
     EXPECT_EQ(relay.parameter(0x20), 9);
 }
 
 TEST_F(ZeltctlLink, WriteParsesTheTextAsTheEditDialogDoes) {
-    const ProgramRun ok = zeltctl({"write", "0x13", "-5"});
+    const ProgramResult ok = zeltctl({"write", "0x13", "-5"});
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
     EXPECT_EQ(ok.out, "written\n");
     EXPECT_EQ(relay.parameter(0x13), 0xFB);
 
-    const ProgramRun refused = zeltctl({"write", "0x13", " -5"});
+    const ProgramResult refused = zeltctl({"write", "0x13", " -5"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("Введено неверное значение параметра!"), std::string::npos);
     EXPECT_EQ(relay.parameter(0x13), 0xFB);
 }
 
 TEST_F(ZeltctlLink, StateListsTheEightDecodedItems) {
-    const ProgramRun state = zeltctl({"state"});
+    const ProgramResult state = zeltctl({"state"});
     ASSERT_EQ(state.exitCode, 0) << state.err;
     EXPECT_EQ(std::count(state.out.begin(), state.out.end(), '\n'), 8);
     EXPECT_NE(state.out.find("Состояние связи\tПодключен\n"), std::string::npos);
@@ -102,18 +73,18 @@ TEST_F(ZeltctlLink, StateListsTheEightDecodedItems) {
 
 TEST_F(ZeltctlLink, ExitCodesTellNoReplyFromAnUnopenableLine) {
     relay.setSilent(true);
-    const ProgramRun silent = zeltctl({"read-all"});
+    const ProgramResult silent = zeltctl({"read-all"});
     EXPECT_EQ(silent.exitCode, 3);
     EXPECT_NE(silent.err.find("Ошибка считывания параметра П0"), std::string::npos);
 
-    const ProgramRun missing = zeltctl({"read-all", "--port", file("no-such-tty")});
+    const ProgramResult missing = zeltctl({"read-all", "--port", file("no-such-tty")});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("Ошибка открытия порта"), std::string::npos);
 }
 
 TEST_F(ZeltctlLink, RecordStopsOnInterruptAndStillSaves) {
     relay.setAnalogValue(6, 16384);
-    const ProgramRun record = zeltctl({"record", "--trace", "3,5", "--out", file("rec.osc")}, 1500);
+    const ProgramResult record = zeltctl({"record", "--trace", "3,5", "--out", file("rec.osc")}, 1500);
     ASSERT_EQ(record.exitCode, 0) << record.err;
     ScopeTraces traces;
     ASSERT_TRUE(loadOscillogramFile(file("rec.osc"), traces).ok());

@@ -1,64 +1,14 @@
 // Runs the built zeltctl and checks its output and exit codes.
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// stdout and stderr go to temporary files, so a large output cannot block the child.
-RunResult runZeltctl(const std::vector<std::string>& args) {
-    char outPath[] = "/tmp/zeltctl-out-XXXXXX";
-    char errPath[] = "/tmp/zeltctl-err-XXXXXX";
-    const int outFd = mkstemp(outPath);
-    const int errFd = mkstemp(errPath);
-    RunResult result;
-    if (outFd < 0 || errFd < 0)
-        return result;
-    std::vector<char*> argv;
-    std::string program = ZELTCTL_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(outFd, STDOUT_FILENO);
-        dup2(errFd, STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    close(outFd);
-    close(errFd);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
-    unlink(outPath);
-    unlink(errPath);
-    return result;
-}
+ProgramResult runZeltctl(const std::vector<std::string>& args) { return runProgram(ZELTCTL_PATH, args); }
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
@@ -70,7 +20,7 @@ std::vector<std::string> lines(const std::string& text) {
 } // namespace
 
 TEST(ZeltctlModelCommands, CatalogueListsEveryRowInRowOrder) {
-    const RunResult run = runZeltctl({"catalogue"});
+    const ProgramResult run = runZeltctl({"catalogue"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto rows = lines(run.out);
     ASSERT_EQ(rows.size(), 106u);
@@ -83,7 +33,7 @@ TEST(ZeltctlModelCommands, CatalogueListsEveryRowInRowOrder) {
 }
 
 TEST(ZeltctlModelCommands, GroupsShowDashWithoutLiveValues) {
-    const RunResult run = runZeltctl({"groups"});
+    const ProgramResult run = runZeltctl({"groups"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto rows = lines(run.out);
     ASSERT_EQ(rows.size(), 11u);
@@ -117,7 +67,7 @@ TEST(ZeltctlModelCommands, TextsAndExitCodes) {
         {{"scaled", "7", "256"}, 64, "", ""},
     };
     for (const Case& c : cases) {
-        const RunResult run = runZeltctl(c.args);
+        const ProgramResult run = runZeltctl(c.args);
         const std::string what = c.args[0] + " " + c.args[1];
         EXPECT_EQ(run.exitCode, c.exitCode) << what << ": " << run.err;
         EXPECT_EQ(run.out, c.out) << what;

@@ -1,4 +1,5 @@
 // zeltctl osc show and osc csv, run as the real program on real files.
+#include "ProgramRun.h"
 #include "scope/OscillogramFile.h"
 
 #include <gtest/gtest.h>
@@ -8,18 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -68,37 +62,18 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // Output goes to files, so a long listing cannot block the child; the
-    // times are UTC.
-    RunResult zeltctl(std::vector<std::string> args) const {
-        const fs::path out = folder / "stdout", err = folder / "stderr";
-        std::string program = ZELTCTL_PATH;
-        std::vector<char*> argv{program.data()};
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        RunResult result;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("TZ", "UTC0", 1);
-            if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
-                ::_exit(126);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            result.exitCode = WEXITSTATUS(status);
-        result.out = fileText(out);
-        result.err = fileText(err);
-        return result;
+    // The times are UTC.
+    ProgramResult zeltctl(const std::vector<std::string>& args) const {
+        RunOptions options;
+        options.environment = {{"TZ", "UTC0"}};
+        return runProgram(ZELTCTL_PATH, args, options);
     }
 
     fs::path folder, file;
 };
 
 TEST_F(OscCommandTest, ShowListsEachTracesSettings) {
-    const RunResult run = zeltctl({"osc", "show", file});
+    const ProgramResult run = zeltctl({"osc", "show", file});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string expectedStart = "Луч 1\n"
                                       "  enabled     yes\n"
@@ -145,7 +120,7 @@ TEST_F(OscCommandTest, CsvHasOneRowPerSampleOfTheLongestEnabledTrace) {
     for (const auto& c : cases) {
         std::vector<std::string> args = {"osc", "csv", file};
         args.insert(args.end(), c.rate.begin(), c.rate.end());
-        const RunResult run = zeltctl(args);
+        const ProgramResult run = zeltctl(args);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, c.expected);
     }
@@ -157,7 +132,7 @@ TEST_F(OscCommandTest, CsvQuotesTitlesAndWorksWithoutEnabledTraces) {
     traces[1].source = 3;
     traces[1].units = "\"A,";
     ASSERT_TRUE(saveOscillogramFile(folder / "odd.osc", traces).ok());
-    RunResult run = zeltctl({"osc", "csv", folder / "odd.osc"});
+    ProgramResult run = zeltctl({"osc", "csv", folder / "odd.osc"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "time,\"Луч 2: Средний ток [\"\"A,]\"\n");
 
@@ -184,7 +159,7 @@ TEST_F(OscCommandTest, BadFilesAndArgumentsAreReported) {
         {{"osc", "plot", file}, 64, "unknown subcommand"},
     };
     for (const auto& c : cases) {
-        const RunResult run = zeltctl(c.args);
+        const ProgramResult run = zeltctl(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back();
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;

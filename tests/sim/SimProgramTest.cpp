@@ -1,7 +1,7 @@
 // The zelt-sim program itself: the PTY line, the COMn link in the port
 // mapping, clean ends on signals and the refusal of bad command lines.
 #include "RelayLineClient.h"
-#include "SimProcess.h"
+#include "SimulatorProcess.h"
 
 #include "comm/ModbusFrames.h"
 #include "platform/PortNames.h"
@@ -37,13 +37,14 @@ public:
         path = mkdtemp(pattern);
     }
     ~ConfigHome() { fs::remove_all(path); }
+    EnvironmentOverrides environment() const { return {{"XDG_CONFIG_HOME", path}}; }
     std::string linkFor(int com) const { return path + "/ZELT Configurator/ports/COM" + std::to_string(com); }
     std::string path;
 };
 
 TEST(SimProgram, EndsCleanlyOnSigtermAndSigint) {
     for (int sig : {SIGTERM, SIGINT}) {
-        SimProcess sim({"--pty"});
+        SimulatorProcess sim({"--pty"});
         const std::string pty = ptyFrom(sim.readLine());
         ASSERT_FALSE(pty.empty());
         EXPECT_TRUE(answersRead(pty));
@@ -54,7 +55,7 @@ TEST(SimProgram, EndsCleanlyOnSigtermAndSigint) {
 
 TEST(SimProgram, ComOptionLinksThePtyForTheRunOnly) {
     ConfigHome home;
-    SimProcess sim({"--com", "4"}, home.path);
+    SimulatorProcess sim({"--com", "4"}, home.environment());
     const std::string pty = ptyFrom(sim.readLine());
     ASSERT_FALSE(pty.empty());
     const std::string link = home.linkFor(4);
@@ -71,7 +72,7 @@ TEST(SimProgram, ComOptionReplacesAStaleLinkButNoOtherFile) {
     fs::create_directories(home.path + "/ZELT Configurator/ports");
     fs::create_symlink("/nonexistent/pts", home.linkFor(2));
     {
-        SimProcess sim({"--com", "2"}, home.path);
+        SimulatorProcess sim({"--com", "2"}, home.environment());
         const std::string pty = ptyFrom(sim.readLine());
         ASSERT_FALSE(pty.empty());
         EXPECT_EQ(fs::read_symlink(home.linkFor(2)), pty);
@@ -79,7 +80,7 @@ TEST(SimProgram, ComOptionReplacesAStaleLinkButNoOtherFile) {
         EXPECT_EQ(sim.wait(), 0);
     }
     std::ofstream(home.linkFor(3)) << "keep me";
-    SimProcess refused({"--com", "3"}, home.path);
+    SimulatorProcess refused({"--com", "3"}, home.environment());
     EXPECT_EQ(refused.readLine(), "");
     EXPECT_NE(refused.wait(), 0);
     ASSERT_TRUE(fs::is_regular_file(home.linkFor(3)));
@@ -90,9 +91,9 @@ TEST(SimProgram, ComOptionReplacesAStaleLinkButNoOtherFile) {
 }
 
 TEST(SimProgram, BadCommandLineExits64AndHelpExits0) {
-    SimProcess bad({"--pty", "--drop", "2"});
+    SimulatorProcess bad({"--pty", "--drop", "2"});
     EXPECT_EQ(bad.wait(), 64);
-    SimProcess help({"--help"});
+    SimulatorProcess help({"--help"});
     EXPECT_NE(help.readLine().find("zelt-sim"), std::string::npos);
     EXPECT_EQ(help.wait(), 0);
 }
@@ -104,7 +105,7 @@ TEST(SimProgram, PortOptionServesAnExistingLine) {
     ASSERT_GE(master, 0);
     char name[128] = {};
     ASSERT_EQ(grantpt(master) | unlockpt(master) | ptsname_r(master, name, sizeof name), 0);
-    SimProcess sim({"--port", name, "--address", "3"});
+    SimulatorProcess sim({"--port", name, "--address", "3"});
     ASSERT_EQ(sim.readLine(), std::string("PORT ") + name);
 
     const Bytes request = requestBytes(makeRequest(TransactionKind::ReadState, 3));
@@ -127,7 +128,7 @@ TEST(SimProgram, PortOptionServesAnExistingLine) {
     EXPECT_EQ(sim.wait(), 0);
     close(master);
 
-    SimProcess missing({"--port", "/nonexistent/ttyUSB9"});
+    SimulatorProcess missing({"--port", "/nonexistent/ttyUSB9"});
     EXPECT_EQ(missing.readLine(), "");
     EXPECT_EQ(missing.wait(), 1);
 }
