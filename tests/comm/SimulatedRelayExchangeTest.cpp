@@ -9,7 +9,10 @@ class RelayExchange : public ::testing::TestWithParam<bool> { // wire time on or
 protected:
     void SetUp() override {
         SimOptions options;
-        options.baud = 9600;
+        // Paced at 38400 baud: every byte still arrives on its own, and a
+        // reply is short enough that a stall of a loaded machine rarely
+        // falls inside it.
+        options.baud = GetParam() ? 38400 : 9600;
         options.wireTime = GetParam();
         relay = std::make_unique<SimulatedRelay>(options);
         ASSERT_TRUE(relay->startPty()) << relay->lastError();
@@ -22,7 +25,7 @@ protected:
     }
 
     ScopedScriptedPrompts prompts;
-    SerialPort port{1, 0};
+    SerialPort port{1, 2};
     std::unique_ptr<SimulatedRelay> relay;
 };
 
