@@ -1,5 +1,3 @@
-// The core header comes before any Qt header: Qt's keyword macros must not
-// meet the core's own names.
 #include "model/DeviceRecord.h"
 
 #include "shell/ProgressDialog.h"

@@ -1,5 +1,3 @@
-// The core headers come before any Qt header: Qt's keyword macros (signals,
-// slots, emit) must not meet the core's own names.
 #include "model/CZELTConfigurationDoc.h"
 
 #include "views/CZELTConfigurationView.h"
