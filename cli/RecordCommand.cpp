@@ -86,7 +86,9 @@ int runRecord(const CliArgs& args) {
         return kExitOpenFailed;
     DeviceRecord& device = session.record();
     for (int number : {0x30, 0x31})
-        session.readParameter(number);
+        if (!session.readParameter(number))
+            std::fprintf(stderr, "zeltctl record: parameter П%02X got no reply; the current scale uses 0 for it\n",
+                         number);
     session.waitForFreshPoll(3000);
     setUpTraces(device.scope, sources, device.values());
     startRecording(device.scope);

@@ -24,7 +24,8 @@ int runState(const CliArgs& args) {
     if (!session.connect())
         return kExitOpenFailed;
     for (int number : {0x30, 0x31, 0x32})
-        session.readParameter(number);
+        if (!session.readParameter(number))
+            std::fprintf(stderr, "zeltctl state: parameter П%02X got no reply; currents use 0 for it\n", number);
     for (long k = 0; k < count && !interrupted(); ++k) {
         if (k > 0)
             std::this_thread::sleep_for(std::chrono::seconds(1));
