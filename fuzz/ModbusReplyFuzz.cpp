@@ -5,6 +5,7 @@
 // that an accepted one changes only what its kind may change.
 #include "comm/ModbusCrc.h"
 #include "comm/ModbusFrames.h"
+#include "FuzzSupport.h"
 #include "model/CZELTConfigurationDoc.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@
 #include <cstring>
 
 namespace {
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
 CZELTConfigurationDoc& document() {
     static MemoryProfile profile;
     static CZELTConfigurationDoc doc(profile);

@@ -3,30 +3,14 @@
 // gives traces whose own file loads back to the same traces, and reading from
 // memory agrees with reading the file.
 #include "scope/OscillogramFile.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
-
-// One in-memory file reused for every input, opened by path like a user's file.
-const std::string& inputPath(int& fd) {
-    static int file = ::memfd_create("osc-fuzz", MFD_CLOEXEC);
-    static const std::string path = "/proc/self/fd/" + std::to_string(file);
-    if (file < 0)
-        std::abort();
-    fd = file;
-    return path;
-}
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 // Traces no valid file can leave behind: units "none" cannot come back from
 // a field with padding removed and samples in disabled traces.
@@ -54,10 +38,7 @@ void checkAccepted(const ScopeTraces& traces, const OscillogramFileCounts& count
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    int fd = -1;
-    const std::string& path = inputPath(fd);
-    check(::ftruncate(fd, 0) == 0);
-    check(size == 0 || ::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+    const std::string& path = writeInputFile(data, size);
 
     ScopeTraces traces = sentinel();
     const auto before = encodeOscillogram(traces);

@@ -2,31 +2,15 @@
 // checks what a load may change: with the signature, exactly the rows the file
 // holds; without it, nothing. A loaded set must survive encoding unchanged.
 #include "model/ParameterFile.h"
+#include "FuzzSupport.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
-
-// One in-memory file reused for every input, opened by path like a user's file.
-const std::string& inputPath(int& fd) {
-    static int file = ::memfd_create("prm-fuzz", MFD_CLOEXEC);
-    static const std::string path = "/proc/self/fd/" + std::to_string(file);
-    if (file < 0)
-        std::abort();
-    fd = file;
-    return path;
-}
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 ParameterValues expectedAfterLoad(const std::uint8_t* data, std::size_t size, const ParameterValues& before,
                                   bool& accepted) {
@@ -40,10 +24,7 @@ ParameterValues expectedAfterLoad(const std::uint8_t* data, std::size_t size, co
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    int fd = -1;
-    const std::string& path = inputPath(fd);
-    check(::ftruncate(fd, 0) == 0);
-    check(size == 0 || ::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+    const std::string& path = writeInputFile(data, size);
 
     ParameterValues values;
     for (std::size_t row = 0; row < values.size(); ++row)
