@@ -54,7 +54,6 @@ void ParameterEditDialog::createStaticControls() {
     connect(yes, &QPushButton::clicked, this, &ParameterEditDialog::accept);
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
     cancel->setGeometry(dluRect(174, 112, 77, 14));
-    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &ParameterEditDialog::reject);
 
     for (const LabelPlacement& placement : kLabels) {

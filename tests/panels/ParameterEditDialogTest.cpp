@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 class ParameterEditDialogTest : public QObject {
@@ -139,6 +140,37 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&cancelled));
         QTest::keyClick(&cancelled, Qt::Key_Escape);
         QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+        QVERIFY(prompts.messages().empty());
+    }
+
+    // Enter presses the focused button: "Да" when the dialog opens, "Отмена"
+    // once the user has moved to it, never "Да" behind its back.
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Да") << "Да" << int(QDialog::Accepted);
+        QTest::newRow("Отмена") << "Отмена" << int(QDialog::Rejected);
+    }
+    void enterPressesTheFocusedButton() {
+        QFETCH(QString, focused);
+        QFETCH(int, result);
+        ScopedScriptedPrompts prompts;
+        ParameterEditDialog dialog;
+        dialog.SetContent("П21", "Тестовый параметр", "", " 0", row(0x00, 0, 5, 2));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* yes = qobject_cast<QPushButton*>(dialog.focusWidget());
+        QVERIFY(yes);
+        QCOMPARE(yes->text(), QStringLiteral("Да"));
+        if (focused != yes->text())
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        auto* button = qobject_cast<QPushButton*>(dialog.focusWidget());
+        QVERIFY(button);
+        QCOMPARE(button->text(), focused);
+        QTest::keyClick(button, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), result);
+        QCOMPARE(int(dialog.newValue()), result == QDialog::Accepted ? 2 : 0);
         QVERIFY(prompts.messages().empty());
     }
 };
