@@ -21,6 +21,9 @@ bool DeviceRecord::connect() {
 bool DeviceRecord::disconnect() {
     setLinkState(0);
     port.closePort();
+    // A reply handled while the scheduler was being stopped may have set the
+    // link again; with the port closed no callback runs any more.
+    setLinkState(0);
     port.removeCyclic(&readStateTransaction);
     port.removeCyclic(&readAnalogTransaction);
     return true;

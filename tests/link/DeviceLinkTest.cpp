@@ -1,6 +1,8 @@
 // The link operations against a simulated relay on a real pseudo-terminal.
 #include "LinkFixture.h"
 
+#include <atomic>
+
 namespace {
 std::vector<int> readableNumbers() {
     std::vector<int> numbers;
@@ -153,6 +155,26 @@ TEST_F(DeviceLink, ReplyInFlightAtDisconnectDoesNotSpoilTheNextSession) {
     ASSERT_TRUE(record.port.enqueueOneShot(&record.readParameterTransaction));
     record.port.waitUntilNotPending(&record.readParameterTransaction);
     EXPECT_EQ(record.values().parameter(0), 42);
+}
+
+// A poll reply whose callback runs while Disconnect is stopping the scheduler
+// must not bring the link back: the port is closed afterwards.
+TEST_F(DeviceLink, AReplyHandledDuringDisconnectLeavesTheLinkDown) {
+    start();
+    std::atomic<bool> armed{true};
+    std::atomic<bool> held{false};
+    // The sink runs on the scheduler thread just before the reply's callback;
+    // holding it there lets disconnect() clear the link first.
+    record.port.setTraceSink([&](const PortTraceEvent& event) {
+        if (event.kind != PortTraceKind::ReplyCollected || !armed.exchange(false))
+            return;
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    ASSERT_TRUE(waitFor([&] { return held.load(); }));
+    ASSERT_TRUE(record.disconnect());
+    EXPECT_FALSE(record.port.isOpen());
+    EXPECT_EQ(record.linkState(), 0);
 }
 
 TEST_F(DeviceLink, PollingAlternatesAndDisconnectKeepsTheValues) {
