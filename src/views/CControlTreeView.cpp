@@ -51,8 +51,15 @@ std::uint32_t deviceBits(int device) { return static_cast<std::uint32_t>(device)
 CControlTreeView::CControlTreeView(CZELTConfigurationDoc& document, QWidget* parent)
     : QTreeWidget(parent), document_(&document), treeFont_(makePanelFont(14)), boldFont_(makePanelFont(14, 700))
 {
-    for (int index = 0; index < kTreeImageCount; ++index)
-        images_[static_cast<std::size_t>(index)] = QIcon(treeImage(static_cast<TreeImage>(index)));
+    // An item's selected image is its normal image: the picture is given for
+    // the selected mode too, so the style does not tint it with the
+    // selection colour (a red lamp must not turn purple when selected).
+    for (int index = 0; index < kTreeImageCount; ++index) {
+        const QPixmap picture = treeImage(static_cast<TreeImage>(index));
+        QIcon& icon = images_[static_cast<std::size_t>(index)];
+        icon.addPixmap(picture, QIcon::Normal);
+        icon.addPixmap(picture, QIcon::Selected);
+    }
 
     setHeaderHidden(true);
     setColumnCount(1);

@@ -202,6 +202,23 @@ void NavigationTest::selectionRefreshesLamp()
 {
     ShellFixture shell;
     QVERIFY(shell.shown());
+    {
+        // The selected device item shows the very picture of an unselected
+        // one: its selected image is the same lamp, not a tinted variant.
+        const QImage shot = shell.tree().viewport()->grab().toImage();
+        const QColor lamp = treeImage(TreeImage::RedLamp).toImage().pixelColor(12, 8);
+        const QRect selected = shell.tree().visualItemRect(shell.node(0));
+        const QRect other = shell.tree().visualItemRect(shell.node(1));
+        QPoint at(-1, -1);
+        for (int y = 0; y < other.height() && at.x() < 0; ++y) {
+            for (int x = 0; x < 48 && at.x() < 0; ++x) {
+                if (shot.pixelColor(other.left() + x, other.top() + y) == lamp)
+                    at = QPoint(x, y);
+            }
+        }
+        QVERIFY(at.x() >= 0);
+        QCOMPARE(shot.pixelColor(selected.left() + at.x(), selected.top() + at.y()), lamp);
+    }
     shell.document.devices[4].setLinkState(1);
     QCOMPARE(CControlTreeView::itemImage(shell.node(4)), 0); // not told yet
     shell.click(shell.node(4, {1}));
