@@ -14,9 +14,10 @@ struct FileDialogRequest;
 void runReadDeviceParameters(CMainFrame& frame);
 // 32772: the bulk write, when the current device's link is up.
 void runWriteDeviceParameters(CMainFrame& frame);
-// 32773, 32774: a cancelled dialog changes nothing; a file that cannot be
-// opened, read or written, or is no parameter file, is reported with the
-// file's path and the system's reason.
+// 32773, 32774: a cancelled dialog changes nothing. On load, a file that
+// cannot be opened or is no parameter file is passed over silently and a read
+// error is reported; every failed save is reported. A report names the file's
+// path and gives the system's reason.
 void runLoadParameterFile(CMainFrame& frame);
 void runSaveParameterFile(CMainFrame& frame);
 
