@@ -24,56 +24,6 @@ namespace {
 
 constexpr const char* kControlIdProperty = "controlId";
 
-// Static texts and read-only edits are painted on the view's white static
-// brush, and their text is written with an opaque background of
-// RGB(200, 200, 200): the text's cell shows grey, the rest of the box white.
-// Qt's line edit has no text background of its own, so this filter lets the
-// line edit paint (white base, black text) and then darkens the text's cell
-// to the grey: white turns grey, the black glyphs stay black.
-class StaticColours : public QObject {
-public:
-    using QObject::QObject;
-
-    static void apply(QLineEdit* edit, QObject* filter)
-    {
-        QPalette colours = edit->palette();
-        colours.setColor(QPalette::Window, Qt::white);
-        colours.setColor(QPalette::Base, Qt::white);
-        edit->setPalette(colours);
-        edit->installEventFilter(filter);
-    }
-
-    // The cell of the shown text where the line edit has just drawn it,
-    // found from its cursor: the text starts the width of the characters
-    // before the cursor to the left of it. Clipped to the edit's contents.
-    static QRect textCell(const QLineEdit* edit)
-    {
-        const QString shown = edit->displayText();
-        if (shown.isEmpty())
-            return {};
-        constexpr int kCursorRectLead = 5; // the cursor rectangle starts this far left of the cursor
-        const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const QFontMetrics metrics = edit->fontMetrics();
-        const int cursorX = cursor.left() + kCursorRectLead;
-        const int left = cursorX - metrics.horizontalAdvance(shown.left(edit->cursorPosition()));
-        const int top = cursor.top() + (cursor.height() - metrics.height()) / 2;
-        const QRect cell(left, top, metrics.horizontalAdvance(shown), metrics.height());
-        return cell.intersected(edit->contentsRect().adjusted(2, 2, -2, -2));
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (!edit || event->type() != QEvent::Paint || !edit->isReadOnly())
-            return false;
-        static_cast<QObject*>(edit)->event(event); // the line edit's own painting
-        QPainter dc(edit);
-        dc.setCompositionMode(QPainter::CompositionMode_Darken);
-        dc.fillRect(textCell(edit), QColor(200, 200, 200));
-        return true;
-    }
-};
-
 bool isConnectionButton(int id)
 {
     return id == ControlId::ConnectButton || id == ControlId::DisconnectButton;
@@ -175,13 +125,9 @@ void CZELTConfigurationView::attachControl(QWidget* control, int id)
         connect(bar, &QScrollBar::valueChanged, this, &CZELTConfigurationView::OnHScroll);
     }
     // Static texts and read-only edits show on white, as the view's static
-    // brush paints them; a read-only edit's text cell is grey.
-    auto* edit = qobject_cast<QLineEdit*>(control);
-    if (edit && edit->isReadOnly()) {
-        if (!staticColours_)
-            staticColours_ = new StaticColours(this);
-        StaticColours::apply(edit, staticColours_);
-    } else if (qobject_cast<QLabel*>(control)) {
+    // brush paints them.
+    const auto* edit = qobject_cast<QLineEdit*>(control);
+    if (qobject_cast<QLabel*>(control) || (edit && edit->isReadOnly())) {
         QPalette colours = control->palette();
         colours.setColor(QPalette::Window, Qt::white);
         colours.setColor(QPalette::Base, Qt::white);

@@ -79,5 +79,4 @@ private:
     std::uint8_t currentPanel_ = 0;
     std::array<std::unique_ptr<DevicePanel>, kPanelCount> panels_;
     QTimer refreshTimer_; // timer 11: single shot, started again after each tick's work
-    QObject* staticColours_ = nullptr; // paints read-only edits' static colours
 };

@@ -10,7 +10,6 @@
 #include "views/ParameterSetsPanel.h"
 #include "views/TreeImages.h"
 
-#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -115,7 +114,6 @@ private slots:
     void summaryPanelTextsAndColours();
     void parameterSetsPanelLayout();
     void linkLabelPaintsAndClicks();
-    void readOnlyBoxesShowTextOnGreyCells();
 };
 
 void NavigationTest::nodeTable()
@@ -457,35 +455,6 @@ void NavigationTest::linkLabelPaintsAndClicks()
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(200, 5));
     QCOMPARE(clicks.count(), 1);
-}
-
-void NavigationTest::readOnlyBoxesShowTextOnGreyCells()
-{
-    // Read-only edits are static controls to the view: white box, the text
-    // written on RGB(200, 200, 200).
-    ShellFixture shell;
-    QVERIFY(shell.shown());
-    shell.click(shell.node(2, {0}));
-    const QColor grey(200, 200, 200);
-    for (int id : {ControlId::LinkStateBox, ControlId::ProtocolBox}) {
-        auto* box = qobject_cast<QLineEdit*>(shell.view().findControl(id));
-        QVERIFY(box && box->isVisible() && box->isReadOnly());
-        const int advance = box->fontMetrics().horizontalAdvance(box->text());
-        QVERIFY(advance + 12 < box->width());
-        const int middle = box->height() / 2;
-        // With the cursor at the end (after a text is set) and at the start
-        // (after a click): grey beside the glyphs, white past the text's end.
-        for (int cursor : {static_cast<int>(box->text().size()), 0}) {
-            box->setCursorPosition(cursor);
-            const QImage image = box->grab().toImage();
-            QVERIFY(hasPixel(image, QRect(0, middle - 2, advance / 2, 5), grey));
-            QVERIFY(hasPixel(image, QRect(advance / 2, middle - 2, advance / 2, 5), grey));
-            QVERIFY(hasPixel(image, image.rect(), Qt::black));
-            const QRect pastText(advance + 6, 2, box->width() - advance - 9, box->height() - 4);
-            QVERIFY(!hasPixel(image, pastText, grey));
-            QVERIFY(hasPixel(image, pastText, Qt::white));
-        }
-    }
 }
 
 ZELT_SHELL_TEST_MAIN(NavigationTest)
