@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "comm/SerialPort.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -71,16 +73,6 @@ long numericArgument(const std::string& text, const std::string& what, long low,
     return *value;
 }
 
-namespace {
-int speedIndexOf(int baud) {
-    static const int rates[] = {9600, 19200, 38400, 57600, 115200};
-    for (int i = 0; i < 5; ++i)
-        if (rates[i] == baud)
-            return i;
-    return -1;
-}
-} // namespace
-
 LineOptions parseLineOptions(const CliArgs& args) {
     LineOptions line;
     const std::string port = optionValue(args, "--port").value_or("COM1");
@@ -94,7 +86,7 @@ LineOptions parseLineOptions(const CliArgs& args) {
     }
     line.address = static_cast<int>(numericOption(args, "--address", 1, 247, 1));
     line.baud = static_cast<int>(numericOption(args, "--baud", 1, 1000000, 9600));
-    line.speedIndex = speedIndexOf(line.baud);
+    line.speedIndex = SerialPort::speedIndexForBaud(line.baud);
     if (line.speedIndex < 0)
         throw UsageError{"unsupported baud rate " + std::to_string(line.baud) + " (9600, 19200, 38400, 57600, 115200)"};
     line.trace = hasFlag(args, "--trace");

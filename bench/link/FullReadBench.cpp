@@ -28,8 +28,6 @@ double cpuSeconds() {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-int speedIndexOf(int baud) { return baud == 9600 ? 0 : baud == 19200 ? 1 : baud == 38400 ? 2 : baud == 57600 ? 3 : 4; }
-
 void measure(int baud) {
     SimulatorProcess simulator({"--pty", "--wire-time", "--baud", std::to_string(baud)});
     if (simulator.waitForPty().empty()) {
@@ -40,7 +38,7 @@ void measure(int baud) {
     CZELTConfigurationDoc document(profile);
     DeviceRecord& record = document.devices[0];
     record.modbusAddress = 1;
-    record.port.setLineSettings(1, speedIndexOf(baud));
+    record.port.setLineSettings(1, SerialPort::speedIndexForBaud(baud));
     record.port.setDevicePath(simulator.ptyPath());
     if (record.connect()) {
         record.setLinkState(1);

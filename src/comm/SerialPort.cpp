@@ -11,11 +11,13 @@
 #include <set>
 
 namespace {
-constexpr int kBaudRates[] = {9600, 19200, 38400, 57600, 115200};
+constexpr int kBaudRates[kSpeedCount] = {9600, 19200, 38400, 57600, 115200};
 constexpr int kStopRetryMs = 1000;
 
 int clampPortNumber(int portNumber) { return portNumber >= 1 && portNumber <= 30 ? portNumber : kDefaultPortNumber; }
-int clampSpeedIndex(int speedIndex) { return speedIndex >= 0 && speedIndex <= 4 ? speedIndex : kDefaultSpeedIndex; }
+int clampSpeedIndex(int speedIndex) {
+    return speedIndex >= 0 && speedIndex < kSpeedCount ? speedIndex : kDefaultSpeedIndex;
+}
 } // namespace
 
 SerialPort::SerialPort(int portNumber, int speedIndex)
@@ -24,6 +26,13 @@ SerialPort::SerialPort(int portNumber, int speedIndex)
 SerialPort::~SerialPort() { closePort(); }
 
 int SerialPort::baudForIndex(int speedIndex) { return kBaudRates[clampSpeedIndex(speedIndex)]; }
+
+int SerialPort::speedIndexForBaud(int baud) {
+    for (int index = 0; index < kSpeedCount; ++index)
+        if (kBaudRates[index] == baud)
+            return index;
+    return -1;
+}
 
 void SerialPort::setLineSettings(int portNumber, int speedIndex) {
     portNumber_ = clampPortNumber(portNumber);

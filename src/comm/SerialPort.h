@@ -25,6 +25,7 @@
 
 inline constexpr int kDefaultPortNumber = 3; // what an out-of-range port number becomes
 inline constexpr int kDefaultSpeedIndex = 3; // what an out-of-range speed index becomes
+inline constexpr int kSpeedCount = 5;        // speed indices 0..4
 
 class SerialPort {
 public:
@@ -44,6 +45,7 @@ public:
     int speedIndex() const { return speedIndex_.load(); }
     int baudRate() const { return baudForIndex(speedIndex()); }
     static int baudForIndex(int speedIndex); // 9600, 19200, 38400, 57600, 115200
+    static int speedIndexForBaud(int baud);  // the index of a rate of the table, -1 for any other
 
     bool isOpen() const { return context_.open.load(); }
     // "Порт уже подключен!" on an open port (success); the open-error message

@@ -47,8 +47,6 @@ constexpr LabelSpec kLabels[] = {
     {"Сетевой адрес:", 86},          {"Скорость обмена:", 106},
 };
 
-constexpr int kBaudRates[] = {9600, 19200, 38400, 57600, 115200};
-
 void setTextIfDifferent(QLineEdit* box, const char* wanted) {
     const QString text = QString::fromUtf8(wanted);
     if (box->text() != text)
@@ -73,8 +71,10 @@ ConnectionPanel::ConnectionPanel(CZELTConfigurationView& owner)
     for (int address = 1; address <= 9; ++address)
         addressList_->addItem(QString::number(address), address);
     speedList_ = createList(ControlId::SpeedList, 102);
-    for (int baud : kBaudRates)
+    for (int speed = 0; speed < kSpeedCount; ++speed) {
+        const int baud = SerialPort::baudForIndex(speed);
         speedList_->addItem(QStringLiteral("%1").arg(baud, 5), baud); // " 9600" keeps the column even
+    }
     portList_->setCurrentIndex(0);
     addressList_->setCurrentIndex(0);
     speedList_->setCurrentIndex(3);
