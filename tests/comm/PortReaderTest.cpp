@@ -96,6 +96,10 @@ TEST_F(PortFixture, ClosingWhileTheReaderCollectsEndsItAtOnce) {
     while (!started)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(100ms); // the reader is inside the never-ending reply
+    // A loaded machine may pause the flood for longer than 4 ms: the reply
+    // then ends there and a new one is collected. Only what was in progress
+    // at the close matters.
+    const std::size_t finishedBefore = log().finished().size();
     const auto start = WaitClock::now();
     port.closePort();
     const double closeMs = msSince(start);
@@ -103,7 +107,7 @@ TEST_F(PortFixture, ClosingWhileTheReaderCollectsEndsItAtOnce) {
     // A reader deaf to its stop event would end only with the flood, after 3 s,
     // and closePort would have had to retry after 1 s.
     EXPECT_LT(closeMs, 900.0);
-    EXPECT_TRUE(log().finished().empty()); // abandoned without a callback
+    EXPECT_EQ(log().finished().size(), finishedBefore); // abandoned without a callback
 }
 
 TEST_F(PortFixture, ALineThatGoesAwayEndsEachTransactionAsNoReplyWithoutSpinning) {
