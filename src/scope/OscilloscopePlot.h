@@ -1,0 +1,67 @@
+// The oscilloscope's picture on the view: heading, legend, framed plot with
+// axes and grid, the value labels of the active trace, the traces and their
+// time labels.
+//
+// Qt paints a widget only inside its paint event, while the acquisition tick
+// draws the traces over what is already shown and shifts the plot by itself.
+// So everything is drawn into a surface the size of the view; a full paint of
+// the view redraws the surface and copies it, and the operations called
+// outside a paint event draw into the surface and then have the changed part
+// copied to the screen at once (QWidget::repaint with the surface presented
+// as it is, without drawing anything anew).
+#pragma once
+
+#include "scope/ScopeState.h"
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+
+#include <array>
+#include <cstdint>
+
+class QPainter;
+class QWidget;
+
+// What the drawing takes from the panel's controls. Colours are 0x00BBGGRR.
+struct PlotSettings {
+    std::uint32_t axesColour = 0x000000;
+    std::uint32_t backColour = 0xFFFFE6;
+    std::uint32_t gridColour = 0x007F00;
+    std::array<std::uint32_t, kScopeTraceCount> traceColours{}; // the swatches' colours
+    std::array<bool, kScopeTraceCount> activeChecked{};         // the active buttons' check marks
+    int gridStepSeconds = 1;    // item value of the grid-step row (1..3600)
+    unsigned scanDivisor = 1;   // item value of the scan-rate row (1..50)
+};
+
+class OscilloscopePlot {
+public:
+    // `view` is the widget painted on; its width is the client width w.
+    explicit OscilloscopePlot(QWidget& view);
+
+    // The view's paint event while the panel shows: when the paint was asked
+    // for by present(), copies the surface; otherwise draws frame, border,
+    // axes, grid, value labels and traces into the surface (the traces with
+    // their advance) and copies it.
+    void paint(QPainter& dc, const PlotSettings& settings, ScopeState& scope);
+    // Swatches of the four traces and the value labels of the enabled active
+    // trace, then presented.
+    void drawValueAxis(const PlotSettings& settings, const ScopeState& scope);
+    // Traces and time labels over the surface, ending xr - 32 and advancing
+    // the plot (firstShownSample grows, the plot area shifts left); presented.
+    void drawTraces(const PlotSettings& settings, ScopeState& scope);
+    // Plot background, grid, traces and time labels from firstShownSample,
+    // ending at xr - 2 without advance; presented.
+    void redrawPlot(const PlotSettings& settings, const ScopeState& scope);
+
+    // For tests and screenshots: what the view shows.
+    const QImage& surface() const { return surface_; }
+
+private:
+    QWidget* view_;
+    QImage surface_;
+    bool presenting_ = false;
+    QFont headingFont_;
+    QFont labelFont_;
+    QFont smallFont_;
+};
