@@ -1,5 +1,6 @@
 #include "views/PanelFactory.h"
 
+#include "scope/OscilloscopePanel.h"
 #include "state/DeviceStatePanel.h"
 #include "state/DeviceSummaryPanel.h"
 #include "views/ConnectionPanel.h"
@@ -21,8 +22,7 @@ std::unique_ptr<DevicePanel> createPanel(PanelKind kind, CZELTConfigurationView&
     case PanelKind::GroupParameters:
         return std::make_unique<ParameterGroupPanel>(owner);
     case PanelKind::Oscilloscope:
-        break;
+        return std::make_unique<OscilloscopePanel>(owner);
     }
-    // Panels still to be built paint their heading and nothing else.
     return std::make_unique<HeadingOnlyPanel>(owner, kind);
 }
