@@ -12,6 +12,7 @@
 #pragma once
 
 #include "scope/ScopeState.h"
+#include "scope/TraceGeometry.h"
 
 #include <QFont>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <cstdint>
 
 class QPainter;
+class QRegion;
 class QWidget;
 
 // What the drawing takes from the panel's controls. Colours are 0x00BBGGRR.
@@ -58,10 +60,30 @@ public:
     const QImage& surface() const { return surface_; }
 
 private:
+    // Makes the surface the view's size, white with the static parts drawn
+    // when it is new; false while the view has no area to draw on.
+    bool ensureSurface(const PlotSettings& settings);
+    void drawFrame(QPainter& dc, const PlotSettings& settings) const;
+    void drawPlotBorder(QPainter& dc) const;
+    void drawAxes(QPainter& dc, const PlotSettings& settings) const;
+    void drawGrid(QPainter& dc, const PlotSettings& settings) const;
+    void drawValueLabels(QPainter& dc, const PlotSettings& settings, const ScopeState& scope) const;
+    // The enabled traces ending at `limit`; with `advancing`, a trace that
+    // reaches it moves the plot on and `firstShownSample` grows.
+    void drawTraceSet(QPainter& dc, const PlotSettings& settings, const ScopeTraces& traces,
+                      std::int32_t& firstShownSample, int limit, bool advancing);
+    void drawTimeLabels(QPainter& dc, const PlotSettings& settings, const ScopeTrace& trace,
+                        std::int32_t firstShownSample) const;
+    void advancePlot(QPainter& dc, const PlotSettings& settings, std::int32_t& firstShownSample) const;
+    // Copies `area` of the surface to the screen now, outside a paint event.
+    void present(const QRegion& area);
+
     QWidget* view_;
     QImage surface_;
     bool presenting_ = false;
+    bool painting_ = false;
     QFont headingFont_;
     QFont labelFont_;
     QFont smallFont_;
+    TracePath path_; // reused from call to call
 };
