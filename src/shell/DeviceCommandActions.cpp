@@ -1,5 +1,6 @@
 #include "shell/DeviceCommands.h"
 
+#include "shell/OscillogramFileCommands.h"
 #include "shell/ParameterTransferCommands.h"
 
 // The commands register their actions here as they are built, e.g.
@@ -8,4 +9,5 @@
 void installDeviceCommandActions(DeviceCommands& commands)
 {
     installParameterTransferCommands(commands);
+    installOscillogramFileCommands(commands);
 }

@@ -5,33 +5,23 @@
 
 #include "shell/CMainFrame.h"
 #include "shell/DeviceCommands.h"
+#include "shell/FileErrorReport.h"
 #include "shell/ProgressDialog.h"
 
 namespace {
 constexpr const char* kParameterFileFilter = "Parameter Files (*.prm)|*.prm";
 constexpr const char* kParameterFileSuffix = "prm";
 
-enum class FileAccess { Reading, Writing };
-
-std::string fileErrorText(FileAccess access, const std::string& path, ParameterFileStatus status) {
-    const bool reading = access == FileAccess::Reading;
-    switch (status) {
-    case ParameterFileStatus::NotParameterFile:
+std::string parameterFileErrorText(FileAccess access, const std::string& path, ParameterFileStatus status) {
+    if (status == ParameterFileStatus::NotParameterFile)
         return "Файл " + path + " не является файлом параметров.";
-    case ParameterFileStatus::OpenFailed:
-        return (reading ? "Не удалось открыть файл " : "Не удалось создать файл ") + path + ".";
-    case ParameterFileStatus::Ok:
-    case ParameterFileStatus::IoError:
-        break;
-    }
-    return (reading ? "Ошибка при чтении файла " : "Ошибка при записи файла ") + path + ".";
+    return fileErrorText(access, path,
+                         status == ParameterFileStatus::OpenFailed ? FileFailure::OpenFailed
+                                                                   : FileFailure::IoError);
 }
 
-// The file-error report: what failed with which file, and the system's reason
-// as the detail.
-void reportFileError(FileAccess access, const std::string& path, const ParameterFileResult& result) {
-    prompts().showMessage({fileErrorText(access, path, result.status), "", MessageIcon::Warning, MessageButtons::Ok,
-                           result.description()});
+void reportParameterFileError(FileAccess access, const std::string& path, const ParameterFileResult& result) {
+    reportFileError(parameterFileErrorText(access, path, result.status), result.description());
 }
 
 DeviceRecord* currentRecord(CMainFrame& frame) {
@@ -73,7 +63,7 @@ void runLoadParameterFile(CMainFrame& frame) {
     // silently; only a read error is reported.
     const ParameterFileResult result = record->loadParameterFile(*path);
     if (result.status == ParameterFileStatus::IoError)
-        reportFileError(FileAccess::Reading, *path, result);
+        reportParameterFileError(FileAccess::Reading, *path, result);
 }
 
 void runSaveParameterFile(CMainFrame& frame) {
@@ -86,7 +76,7 @@ void runSaveParameterFile(CMainFrame& frame) {
     // Every failed save is reported: a silent one would pass for success.
     const ParameterFileResult result = record->saveParameterFile(*path);
     if (!result.ok())
-        reportFileError(FileAccess::Writing, *path, result);
+        reportParameterFileError(FileAccess::Writing, *path, result);
 }
 
 void installParameterTransferCommands(DeviceCommands& commands) {

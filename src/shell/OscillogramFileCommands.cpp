@@ -1,0 +1,66 @@
+#include "model/CZELTConfigurationDoc.h"
+#include "platform/UserPrompts.h"
+
+#include "shell/OscillogramFileCommands.h"
+
+#include "shell/CMainFrame.h"
+#include "shell/DeviceCommands.h"
+#include "shell/FileErrorReport.h"
+
+namespace {
+constexpr const char* kLoadFilter = "Parameter Files (*.osc)|*.osc";
+constexpr const char* kSaveFilter = "Oscillograph Files (*.osc)|*.osc";
+constexpr const char* kOscillogramSuffix = "osc";
+
+// A truncated or damaged file is a failure of reading it, not a foreign file:
+// its signature was right.
+void reportOscillogramFileError(FileAccess access, const std::string& path,
+                                const OscillogramFileResult& result) {
+    const FileFailure failure =
+        result.status == OscillogramFileStatus::OpenFailed ? FileFailure::OpenFailed : FileFailure::IoError;
+    reportFileError(fileErrorText(access, path, failure), result.description());
+}
+
+DeviceRecord* currentRecord(CMainFrame& frame) {
+    CZELTConfigurationDoc* document = frame.GetConfigurationDoc();
+    return document ? &document->current() : nullptr;
+}
+} // namespace
+
+FileDialogRequest loadOscillogramRequest(const std::string& lastFileName) {
+    return {kLoadFilter, kOscillogramSuffix, lastFileName, true};
+}
+
+FileDialogRequest saveOscillogramRequest(const std::string& lastFileName) {
+    return {kSaveFilter, kOscillogramSuffix, lastFileName, true};
+}
+
+void runLoadOscillogramFile(CMainFrame& frame) {
+    DeviceRecord* record = currentRecord(frame);
+    if (!record)
+        return;
+    const auto path = prompts().chooseOpenFile(loadOscillogramRequest(record->oscillogramFileName));
+    if (!path)
+        return;
+    const OscillogramFileResult result = record->loadOscillogramFile(*path);
+    if (result.isFileError())
+        reportOscillogramFileError(FileAccess::Reading, *path, result);
+}
+
+void runSaveOscillogramFile(CMainFrame& frame) {
+    DeviceRecord* record = currentRecord(frame);
+    if (!record)
+        return;
+    const auto path = prompts().chooseSaveFile(saveOscillogramRequest(record->oscillogramFileName));
+    if (!path)
+        return;
+    // Every failed save is reported: a silent one would pass for success.
+    const OscillogramFileResult result = record->saveOscillogramFile(*path);
+    if (!result.ok())
+        reportOscillogramFileError(FileAccess::Writing, *path, result);
+}
+
+void installOscillogramFileCommands(DeviceCommands& commands) {
+    commands.setAction(CommandId::LoadOscillogramFile, runLoadOscillogramFile);
+    commands.setAction(CommandId::SaveOscillogramFile, runSaveOscillogramFile);
+}
