@@ -1,0 +1,358 @@
+// The oscilloscope picture on a real widget: the static parts, the traces at
+// their heights and right ends, the advance on a tick, value and time labels,
+// and the copy to the screen that must not draw anew.
+#include "scope/OscilloscopePlot.h"
+#include "scope/TraceGeometry.h"
+#include "views/BgrColour.h"
+
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+
+#include <ctime>
+
+namespace {
+
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kBlueTrace = 0xFF0000;
+
+// The view the plot paints on, as the panel's paint would call it.
+class PlotView : public QWidget {
+public:
+    PlotView() : plot(*this) { resize(725, 600); }
+
+    OscilloscopePlot plot;
+    PlotSettings settings;
+    ScopeState scope;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter dc(this);
+        ++paints;
+        plot.paint(dc, settings, scope);
+    }
+};
+
+bool near(QColor pixel, QColor colour, int tolerance = 40) {
+    return std::abs(pixel.red() - colour.red()) <= tolerance && std::abs(pixel.green() - colour.green()) <= tolerance &&
+           std::abs(pixel.blue() - colour.blue()) <= tolerance;
+}
+
+int countPixels(const QImage& image, const QRect& area, QColor colour, int tolerance = 40) {
+    int count = 0;
+    const QRect clipped = area.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        for (int x = clipped.left(); x <= clipped.right(); ++x)
+            count += near(image.pixelColor(x, y), colour, tolerance);
+    return count;
+}
+
+// The bounding box of the pixels of `area` near `colour`.
+QRect inkBounds(const QImage& image, const QRect& area, QColor colour) {
+    QRect bounds;
+    const QRect clipped = area.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        for (int x = clipped.left(); x <= clipped.right(); ++x)
+            if (near(image.pixelColor(x, y), colour))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// Pixels of small antialiased text: blends of white and `colour`, pulled
+// toward it in every channel where the two differ.
+int countTinted(const QImage& image, const QRect& area, QColor colour) {
+    auto toward = [](int pixel, int target) { return target > 127 ? pixel >= 215 : pixel < 215; };
+    int count = 0;
+    const QRect clipped = area.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += toward(pixel.red(), colour.red()) && toward(pixel.green(), colour.green()) &&
+                     toward(pixel.blue(), colour.blue()) && pixel != QColor(Qt::white);
+        }
+    return count;
+}
+
+void fill(ScopeTrace& trace, int count, std::int16_t value) {
+    for (int i = 0; i < count; ++i)
+        trace.buffer.push(value);
+}
+
+ScopeTrace& enableTrace(PlotView& view, int k, std::uint32_t colour) {
+    ScopeTrace& trace = view.scope.traces[static_cast<std::size_t>(k)];
+    trace.enabled = true;
+    trace.colour = colour;
+    return trace;
+}
+
+} // namespace
+
+class OscilloscopePlotTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PlotView> view_;
+
+    // Shown with nothing enabled, so that the first paint changes no state.
+    void showView(QSize size = {725, 600}) {
+        view_ = std::make_unique<PlotView>();
+        view_->resize(size);
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(view_->paints > 0 && !view_->plot.surface().isNull(), 10000);
+    }
+    const QImage& surface() const { return view_->plot.surface(); }
+
+private slots:
+    void cleanup() { view_.reset(); }
+
+    void staticPicture_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("right");
+        QTest::newRow("725") << 725 << 690;
+        QTest::newRow("800") << 800 << 750;
+    }
+    void staticPicture() {
+        QFETCH(int, width);
+        QFETCH(int, right);
+        showView({width, 600});
+        QCOMPARE(surface().size(), QSize(width, 600));
+        const QColor grid = colourFromBgr(0x007F00);
+        const QColor back(0xE6, 0xFF, 0xFF);
+        QCOMPARE(surface().pixelColor(width - 10, 10), QColor(0, 0, 0x7F)); // heading bar
+        QCOMPARE(surface().pixelColor(130, 430), back);                     // background swatch
+        QCOMPARE(surface().pixelColor(30, 430), QColor(0, 0, 0));           // axes swatch
+        QCOMPARE(surface().pixelColor(230, 430), grid);                     // grid swatch
+        // Vertical grid lines every 30 px from 90 to xr, background between.
+        int lines = 0;
+        for (int x = 85; x < width - 10; ++x)
+            lines += surface().pixelColor(x, 95) == grid;
+        QCOMPARE(lines, (right - 90) / 30 + 1);
+        for (int x = 90; x <= right; x += 30)
+            QCOMPARE(surface().pixelColor(x, 95), grid);
+        for (int x = 105; x < right; x += 30)
+            QCOMPARE(surface().pixelColor(x, 95), back);
+        // Horizontal grid lines at 50, 80, ... 350 across the plot.
+        for (int y = 50; y <= 350; y += 30)
+            QCOMPARE(surface().pixelColor(105, y), grid);
+        QCOMPARE(surface().pixelColor(105, 65), back);
+        // The legend texts are blue on white.
+        QVERIFY(countPixels(surface(), QRect(20, 460, 40, 14), QColor(0, 0, 255)) > 5);
+        QVERIFY(countPixels(surface(), QRect(605, 423, 90, 14), QColor(0, 0, 255)) > 5);
+    }
+
+    // Constant traces drawn by a full paint: their height, and their right
+    // end at xr - 2 on a redraw of the plot.
+    void traceHeights_data() {
+        QTest::addColumn<int>("sample");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("y");
+        QTest::newRow("full scale at the top") << 10000 << 0 << 50;
+        QTest::newRow("zero in the middle") << 0 << 0 << 200;
+        QTest::newRow("beyond full scale clipped") << 20000 << 0 << 50;
+        QTest::newRow("offset -10 puts zero at the bottom") << 0 << -10 << 350;
+        QTest::newRow("offset 3 raises by 45 px") << -5000 << 3 << 230;
+    }
+    void traceHeights() {
+        QFETCH(int, sample);
+        QFETCH(int, offset);
+        QFETCH(int, y);
+        showView();
+        ScopeTrace& trace = enableTrace(*view_, 1, kRed);
+        trace.offset = offset;
+        fill(trace, 100, static_cast<std::int16_t>(sample));
+        view_->plot.redrawPlot(view_->settings, view_->scope);
+        const QColor red = colourFromBgr(kRed);
+        QVERIFY(near(surface().pixelColor(200, y), red));
+        QCOMPARE(countPixels(surface(), QRect(200, 40, 1, y - 3 - 40), red), 0);
+        QCOMPARE(countPixels(surface(), QRect(200, y + 3, 1, 360 - y - 3), red), 0);
+        // 100 samples at 3 px end at 389; the start at 92.
+        QVERIFY(near(surface().pixelColor(92, y), red));
+        QVERIFY(near(surface().pixelColor(389, y), red));
+        QCOMPARE(countPixels(surface(), QRect(392, 40, 300, 320), red), 0);
+        QCOMPARE(view_->scope.firstShownSample, 0);
+    }
+
+    void redrawEndsAtTwoPixelsBeforeThePlotEdgeWithoutAdvance() {
+        showView();
+        ScopeTrace& trace = enableTrace(*view_, 0, kRed);
+        fill(trace, 1000, 0);
+        view_->plot.redrawPlot(view_->settings, view_->scope);
+        const QColor red = colourFromBgr(kRed);
+        QVERIFY(near(surface().pixelColor(688, 200), red));
+        QCOMPARE(countPixels(surface(), QRect(691, 190, 30, 20), red), 0);
+        QCOMPARE(view_->scope.firstShownSample, 0);
+    }
+
+    // A tick whose trace reaches xr - 32 moves the plot area's pixels left by
+    // the advance and leaves the uncovered strip on the right as it was.
+    void tickAdvanceMovesThePicture_data() {
+        QTest::addColumn<int>("gridStep");
+        QTest::addColumn<unsigned>("divisor");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<int>("samples");
+        QTest::newRow("10 Hz, 1 s") << 1 << 1u << 190 << 30 << 10;
+        QTest::newRow("10 Hz, 2 s") << 2 << 1u << 380 << 30 << 20;
+        QTest::newRow("1/2 Hz, 1 s") << 1 << 20u << 12 << 60 << 1;
+        QTest::newRow("1/5 Hz, 1 s") << 1 << 50u << 5 << 150 << 1;
+    }
+    void tickAdvanceMovesThePicture() {
+        QFETCH(int, gridStep);
+        QFETCH(unsigned, divisor);
+        QFETCH(int, count);
+        QFETCH(int, shift);
+        QFETCH(int, samples);
+        showView();
+        view_->settings.gridStepSeconds = gridStep;
+        view_->settings.scanDivisor = divisor;
+        ScopeTrace& trace = enableTrace(*view_, 2, kRed);
+        // Spikes early on, flat at the end, so that the tick's shorter last
+        // segment lies on the redraw's.
+        for (int i = 0; i < count; ++i)
+            trace.buffer.push(static_cast<std::int16_t>(i == 1 || i == count / 3 ? 10000 : 0));
+        view_->plot.redrawPlot(view_->settings, view_->scope);
+        const QImage before = surface().copy();
+
+        view_->plot.drawTraces(view_->settings, view_->scope);
+        QCOMPARE(view_->scope.firstShownSample, samples);
+        const QImage& after = surface();
+        for (int y = 50; y < 350; ++y) {
+            for (int x = 90; x < 690 - shift; ++x)
+                QCOMPARE(after.pixel(x, y), before.pixel(x + shift, y));
+            for (int x = 690 - shift; x < 690; ++x)
+                QCOMPARE(after.pixel(x, y), before.pixel(x, y));
+        }
+    }
+
+    void tickBelowTheEndDrawsWithoutAdvance() {
+        showView();
+        ScopeTrace& trace = enableTrace(*view_, 0, kRed);
+        fill(trace, 189, 0); // the last sample at 656, short of 658
+        view_->plot.drawTraces(view_->settings, view_->scope);
+        QCOMPARE(view_->scope.firstShownSample, 0);
+        const QColor red = colourFromBgr(kRed);
+        QVERIFY(near(surface().pixelColor(656, 200), red));
+        QCOMPARE(countPixels(surface(), QRect(659, 190, 40, 20), red), 0);
+    }
+
+    void traceWithNothingBeyondTheFirstShownSampleDrawsNothing() {
+        showView();
+        ScopeTrace& trace = enableTrace(*view_, 0, kRed);
+        fill(trace, 50, 10000);
+        enableTrace(*view_, 1, kBlueTrace); // no samples at all
+        view_->scope.firstShownSample = 50;
+        const QImage before = surface().copy();
+        view_->plot.drawTraces(view_->settings, view_->scope);
+        view_->plot.redrawPlot(view_->settings, view_->scope);
+        QCOMPARE(surface(), before);
+        QCOMPARE(view_->scope.firstShownSample, 50);
+    }
+
+    void activeTracePenIsWider() {
+        showView();
+        ScopeTrace& thin = enableTrace(*view_, 0, kRed);
+        ScopeTrace& wide = enableTrace(*view_, 1, kBlueTrace);
+        fill(thin, 50, 5000);
+        fill(wide, 50, -5000);
+        view_->settings.activeChecked[1] = true;
+        view_->plot.redrawPlot(view_->settings, view_->scope);
+        QCOMPARE(countPixels(surface(), QRect(200, 115, 1, 20), colourFromBgr(kRed)), 2);
+        QCOMPARE(countPixels(surface(), QRect(200, 265, 1, 20), colourFromBgr(kBlueTrace)), 3);
+    }
+
+    // Labels j = 0..10 at (10, 344 - 30j) in the trace's swatch colour, on the
+    // white strip; only for an enabled and active trace.
+    void valueLabelsOfTheActiveTrace() {
+        showView();
+        view_->settings.traceColours = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
+        ScopeTrace& trace = enableTrace(*view_, 2, kRed);
+        trace.fullScale = 400;
+        trace.units = std::string(1, 'A');
+        view_->plot.drawValueAxis(view_->settings, view_->scope);
+        const QColor labelColour = colourFromBgr(0xFF0000);
+        QCOMPARE(countPixels(surface(), QRect(5, 30, 68, 330), labelColour), 0); // not active yet
+        for (int k = 0; k < kScopeTraceCount; ++k)
+            QCOMPARE(surface().pixelColor(150, 470 + 25 * k),
+                     colourFromBgr(view_->settings.traceColours[static_cast<std::size_t>(k)]));
+
+        trace.active = true;
+        view_->plot.drawValueAxis(view_->settings, view_->scope);
+        // Each label's ink starts just inside its cell's top-left corner.
+        for (int j = 0; j <= 10; ++j) {
+            const QRect cell(5, 344 - 30 * j - 10, 68, 30);
+            const QRect ink = inkBounds(surface(), cell, labelColour);
+            QVERIFY2(ink.isValid(), qPrintable(QString("label %1").arg(j)));
+            QVERIFY2(ink.left() >= 10 && ink.left() <= 12, qPrintable(QString("label %1 x").arg(j)));
+            QVERIFY2(ink.top() >= 344 - 30 * j && ink.top() <= 344 - 30 * j + 5,
+                     qPrintable(QString("label %1 y %2").arg(j).arg(ink.top())));
+        }
+        // Nothing between the labels' cells.
+        QCOMPARE(countPixels(surface(), QRect(5, 30, 4, 330), labelColour), 0);
+
+        trace.enabled = false; // the strip is cleared again
+        view_->plot.drawValueAxis(view_->settings, view_->scope);
+        QCOMPARE(countPixels(surface(), QRect(5, 30, 68, 330), labelColour), 0);
+    }
+
+    // Time labels sit under the grid lines, alternately at 364 and 376, in the
+    // active trace's colour.
+    void timeLabelsUnderTheGridLinesOfTheActiveTrace() {
+        showView();
+        ScopeTrace& trace = enableTrace(*view_, 3, kBlueTrace);
+        fill(trace, 5, 0);
+        const QColor blue = colourFromBgr(kBlueTrace);
+        view_->plot.drawTraces(view_->settings, view_->scope);
+        QCOMPARE(countTinted(surface(), QRect(60, 362, 660, 30), blue), 0);
+
+        trace.active = true;
+        view_->plot.drawTraces(view_->settings, view_->scope);
+        for (int j = 0; j < 21; ++j) {
+            const QRect even(90 + 30 * j - 21, 364, 26, 8);
+            const QRect odd(90 + 30 * j - 21, 376, 26, 8);
+            const QRect& expected = j % 2 == 0 ? even : odd;
+            const QRect& other = j % 2 == 0 ? odd : even;
+            QVERIFY2(countTinted(surface(), expected, blue) > 0, qPrintable(QString("label %1").arg(j)));
+            QCOMPARE(countTinted(surface(), other.adjusted(6, 2, -6, 0), blue), 0);
+        }
+    }
+
+    // What drawTraces puts on the surface reaches the screen through a paint
+    // that copies the surface and draws nothing anew: a full paint would have
+    // advanced the plot once more.
+    void drawingOutsideAPaintIsPresentedWithoutRedrawing() {
+        showView();
+        ScopeTrace& trace = enableTrace(*view_, 0, kRed);
+        fill(trace, 1000, 0);
+        const int paints = view_->paints;
+        view_->plot.drawTraces(view_->settings, view_->scope);
+        QCOMPARE(view_->paints, paints + 1);
+        QCOMPARE(view_->scope.firstShownSample, 10);
+
+        // A full paint draws everything, advancing once per reaching trace.
+        view_->repaint();
+        QCOMPARE(view_->paints, paints + 2);
+        QCOMPARE(view_->scope.firstShownSample, 20);
+    }
+
+    void drawingBeforeTheFirstPaintStartsFromTheStaticPicture() {
+        PlotView hidden;
+        ScopeTrace& trace = enableTrace(hidden, 0, kRed);
+        fill(trace, 10, 0);
+        hidden.plot.drawTraces(hidden.settings, hidden.scope);
+        QCOMPARE(hidden.plot.surface().size(), QSize(725, 600));
+        QCOMPARE(hidden.plot.surface().pixelColor(130, 430), QColor(0xE6, 0xFF, 0xFF));
+        QVERIFY(near(hidden.plot.surface().pixelColor(100, 200), colourFromBgr(kRed)));
+        QCOMPARE(hidden.paints, 0);
+
+        PlotView empty;
+        empty.resize(0, 0);
+        empty.plot.drawTraces(empty.settings, empty.scope);
+        empty.plot.redrawPlot(empty.settings, empty.scope);
+        empty.plot.drawValueAxis(empty.settings, empty.scope);
+        QVERIFY(empty.plot.surface().isNull());
+    }
+};
+
+QTEST_MAIN(OscilloscopePlotTest)
+#include "OscilloscopePlotTest.moc"
