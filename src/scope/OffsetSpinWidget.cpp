@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyleOption>
-
 #include <algorithm>
 
 namespace {
@@ -22,7 +21,9 @@ OffsetSpinWidget::OffsetSpinWidget(QLineEdit& buddy, int minimum, int maximum, Q
     setPosition(position_);
 }
 
-int OffsetSpinWidget::clamped(int position) const { return std::clamp(position, minimum_, maximum_); }
+int OffsetSpinWidget::clamped(int position) const {
+    return std::clamp(position, minimum_, maximum_);
+}
 
 void OffsetSpinWidget::setPosition(int position) {
     position_ = clamped(position);

@@ -1,13 +1,12 @@
+#include "scope/OscilloscopePanel.h"
+
 #include "model/CZELTConfigurationDoc.h"
 #include "model/ValueFormat.h"
 #include "platform/Profile.h"
-#include "scope/ScopeAcquisition.h"
-#include "scope/SignalSource.h"
-
-#include "scope/OscilloscopePanel.h"
-
 #include "scope/ColourSwatchWidget.h"
 #include "scope/OffsetSpinWidget.h"
+#include "scope/ScopeAcquisition.h"
+#include "scope/SignalSource.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
 #include "views/PanelDrawing.h"
@@ -21,7 +20,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-
 #include <algorithm>
 
 namespace {
@@ -40,8 +38,8 @@ struct ListRow {
     const char* text;
     int value;
 };
-constexpr ListRow kGridSteps[] = {{"1 сек", 1},    {"2 сек", 2},    {"5 сек", 5},   {"10 сек", 10},
-                                  {"30 сек", 30},  {"1 мин", 60},   {"2 мин", 120}, {"5 мин", 300},
+constexpr ListRow kGridSteps[] = {{"1 сек", 1},    {"2 сек", 2},     {"5 сек", 5},   {"10 сек", 10},
+                                  {"30 сек", 30},  {"1 мин", 60},    {"2 мин", 120}, {"5 мин", 300},
                                   {"10 мин", 600}, {"30 мин", 1800}, {"1 час", 3600}};
 constexpr ListRow kRecordLengths[] = {
     {"10 мин", 10}, {"30 мин", 30}, {"1 час", 60}, {"10 часов", 600}, {"24 часа", 1440}};
@@ -54,7 +52,8 @@ template <std::size_t N> void fillList(QComboBox* list, const ListRow (&rows)[N]
 }
 
 QString scaleText(std::int32_t fullScale, std::int32_t decimals, const std::string& units) {
-    return QString::fromStdString(formatScaled(fullScale, static_cast<std::uint8_t>(decimals & 0xFF)) + units);
+    return QString::fromStdString(formatScaled(fullScale, static_cast<std::uint8_t>(decimals & 0xFF)) +
+                                  units);
 }
 } // namespace
 
@@ -69,9 +68,12 @@ OscilloscopePanel::OscilloscopePanel(CZELTConfigurationView& owner)
     for (QWidget* control : controls_)
         control->hide();
     const Profile& profile = owner.profile();
-    axesColour_ = static_cast<std::uint32_t>(profile.getInt(kProfileSection, kAxesColourKey, kDefaultAxesColour));
-    backColour_ = static_cast<std::uint32_t>(profile.getInt(kProfileSection, kBackColourKey, kDefaultBackColour));
-    gridColour_ = static_cast<std::uint32_t>(profile.getInt(kProfileSection, kGridColourKey, kDefaultGridColour));
+    axesColour_ =
+        static_cast<std::uint32_t>(profile.getInt(kProfileSection, kAxesColourKey, kDefaultAxesColour));
+    backColour_ =
+        static_cast<std::uint32_t>(profile.getInt(kProfileSection, kBackColourKey, kDefaultBackColour));
+    gridColour_ =
+        static_cast<std::uint32_t>(profile.getInt(kProfileSection, kGridColourKey, kDefaultGridColour));
 }
 
 OscilloscopePanel::~OscilloscopePanel() {
@@ -167,11 +169,17 @@ ColourSwatchWidget* OscilloscopePanel::createSwatch(int id, int left, int top) {
     return swatch;
 }
 
-DeviceRecord& OscilloscopePanel::record() const { return owner().document().devices[deviceIndex]; }
+DeviceRecord& OscilloscopePanel::record() const {
+    return owner().document().devices[deviceIndex];
+}
 
-bool OscilloscopePanel::connected() const { return record().linkState() == 1; }
+bool OscilloscopePanel::connected() const {
+    return record().linkState() == 1;
+}
 
-int OscilloscopePanel::listValue(const QComboBox* list) const { return list->currentData().toInt(); }
+int OscilloscopePanel::listValue(const QComboBox* list) const {
+    return list->currentData().toInt();
+}
 
 void OscilloscopePanel::Activate(std::uint8_t device, std::uint16_t) {
     deviceIndex = device;
@@ -181,8 +189,9 @@ void OscilloscopePanel::Activate(std::uint8_t device, std::uint16_t) {
         control->show();
     for (const TraceRow& row : rows_) {
         const bool enabled = row.enableBox->isChecked();
-        for (QWidget* control : {static_cast<QWidget*>(row.activeButton), static_cast<QWidget*>(row.swatch),
-                                 static_cast<QWidget*>(row.sourceList), static_cast<QWidget*>(row.offsetSpin)})
+        for (QWidget* control :
+             {static_cast<QWidget*>(row.activeButton), static_cast<QWidget*>(row.swatch),
+              static_cast<QWidget*>(row.sourceList), static_cast<QWidget*>(row.offsetSpin)})
             control->setEnabled(enabled);
     }
     // The buttons follow the link only here and on a start or stop.
@@ -199,10 +208,13 @@ void OscilloscopePanel::Hide() {
         control->hide();
 }
 
-void OscilloscopePanel::Paint(QPainter& dc) { plot_.paint(dc, settings(), record().scope); }
+void OscilloscopePanel::Paint(QPainter& dc) {
+    plot_.paint(dc, settings(), record().scope);
+}
 
 void OscilloscopePanel::Resize(int, int) {
-    scrollBar_->setGeometry(kScrollBarLeft, kScrollBarTop, std::max(0, owner().width() - 7), kScrollBarHeight);
+    scrollBar_->setGeometry(kScrollBarLeft, kScrollBarTop, std::max(0, owner().width() - 7),
+                            kScrollBarHeight);
 }
 
 void OscilloscopePanel::storeSettings() {
@@ -356,11 +368,17 @@ void OscilloscopePanel::writeColour(std::uint32_t& member, const char* key, std:
     owner().update();
 }
 
-void OscilloscopePanel::setAxesColour(std::uint32_t colour) { writeColour(axesColour_, kAxesColourKey, colour); }
+void OscilloscopePanel::setAxesColour(std::uint32_t colour) {
+    writeColour(axesColour_, kAxesColourKey, colour);
+}
 
-void OscilloscopePanel::setBackColour(std::uint32_t colour) { writeColour(backColour_, kBackColourKey, colour); }
+void OscilloscopePanel::setBackColour(std::uint32_t colour) {
+    writeColour(backColour_, kBackColourKey, colour);
+}
 
-void OscilloscopePanel::setGridColour(std::uint32_t colour) { writeColour(gridColour_, kGridColourKey, colour); }
+void OscilloscopePanel::setGridColour(std::uint32_t colour) {
+    writeColour(gridColour_, kGridColourKey, colour);
+}
 
 void OscilloscopePanel::setTraceColour(std::uint8_t trace, std::uint32_t colour) {
     if (trace >= kScopeTraceCount)
@@ -377,15 +395,20 @@ PlotSettings OscilloscopePanel::settings() const {
     settings.gridColour = gridColour_;
     settings.traceColours = traceColours_;
     for (int k = 0; k < kScopeTraceCount; ++k)
-        settings.activeChecked[static_cast<std::size_t>(k)] = rows_[static_cast<std::size_t>(k)].activeButton->isChecked();
+        settings.activeChecked[static_cast<std::size_t>(k)] =
+            rows_[static_cast<std::size_t>(k)].activeButton->isChecked();
     settings.gridStepSeconds = listValue(gridStepList_);
     settings.scanDivisor = static_cast<unsigned>(listValue(scanRateList_));
     return settings;
 }
 
-void OscilloscopePanel::drawValueAxis() { plot_.drawValueAxis(settings(), record().scope); }
+void OscilloscopePanel::drawValueAxis() {
+    plot_.drawValueAxis(settings(), record().scope);
+}
 
-void OscilloscopePanel::redrawPlot() { plot_.redrawPlot(settings(), record().scope); }
+void OscilloscopePanel::redrawPlot() {
+    plot_.redrawPlot(settings(), record().scope);
+}
 
 void OscilloscopePanel::sampleTick() {
     CZELTConfigurationDoc& document = owner().document();

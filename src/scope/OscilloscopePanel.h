@@ -12,7 +12,6 @@
 #include "views/PanelCommands.h"
 
 #include <QFont>
-
 #include <array>
 #include <cstdint>
 #include <vector>
