@@ -5,10 +5,16 @@
 #include "FrameFixture.h"
 #include "platform/ScriptedPrompts.h"
 #include "scope/OscillogramCodec.h"
+#include "scope/OscilloscopePanel.h"
+#include "views/CZELTConfigurationView.h"
 
 #include "PanelTestEnvironment.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -197,6 +203,29 @@ private slots:
         }
         QVERIFY(sameTraces(app_->record(0).scope.traces, sampleTraces(5)));
         QCOMPARE(app_->record(0).oscillogramFileName, std::string("earlier.osc"));
+    }
+
+    void loadingShowsInTheOscilloscopePanel() {
+        ScopedScriptedPrompts prompts;
+        const std::string path = filePath("shown.osc");
+        writeBytes(path, fileBytes(sampleTraces(1)));
+        app_->selectNode(0, 3);
+        auto& panel = dynamic_cast<OscilloscopePanel&>(*app_->view().panel(PanelKind::Oscilloscope));
+        QVERIFY(panel.row(0).enableBox->isVisible());
+        prompts.queueOpenFile(path);
+        run(CommandId::LoadOscillogramFile);
+
+        const ScopeTraces loaded = sampleTraces(1);
+        for (int k = 0; k < kScopeTraceCount; ++k) {
+            const ScopeTrace& trace = loaded[static_cast<std::size_t>(k)];
+            QCOMPARE(panel.row(k).enableBox->isChecked(), trace.enabled);
+            QCOMPARE(panel.row(k).activeButton->isChecked(), trace.active);
+            QCOMPARE(panel.row(k).sourceList->currentIndex(), trace.source);
+        }
+        QCOMPARE(panel.scrollBar()->maximum(), loaded[3].buffer.size());
+        // The panel's periodic refresh must not store its earlier controls over the loaded traces.
+        QTest::qWait(350);
+        QVERIFY(sameTraces(app_->record(0).scope.traces, loaded));
     }
 
     void restWhileTheDeviceRecords() {
