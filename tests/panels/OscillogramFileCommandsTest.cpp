@@ -13,10 +13,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRadioButton>
-#include <QScrollBar>
 #include <QDir>
 #include <QFile>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
