@@ -1,7 +1,7 @@
 // The oscillogram-file commands of the main window: their file dialogs, the
 // round trip of a device's four traces, each device's own last file, the
-// reports of files that cannot be used, and the commands' rest while the
-// device records.
+// reports of files that cannot be used, what a showing oscilloscope panel
+// shows after a load, and the commands' rest while the device records.
 #include "FrameFixture.h"
 #include "platform/ScriptedPrompts.h"
 #include "scope/OscillogramCodec.h"
