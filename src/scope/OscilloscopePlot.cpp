@@ -5,7 +5,6 @@
 #include "views/PanelDrawing.h"
 
 #include <QPainter>
-#include <QPolygon>
 #include <QRegion>
 #include <QWidget>
 
@@ -229,21 +228,23 @@ void OscilloscopePlot::drawTraceSet(QPainter& dc, const PlotSettings& settings, 
     const float perSample = pixelsPerSample(settings.gridStepSeconds, settings.scanDivisor);
     dc.save();
     dc.setFont(smallFont_);
-    QPolygon line;
     for (int k = 0; k < kScopeTraceCount; ++k) {
         const auto index = static_cast<std::size_t>(k);
         const ScopeTrace& trace = traces[index];
         if (!trace.enabled)
             continue;
         buildTracePath(trace.buffer, firstShownSample, trace.offsetPosition(), perSample, limit, path_);
-        // One point is only the start position: nothing to draw.
-        if (path_.points.size() > 1) {
-            line.resize(static_cast<int>(path_.points.size()));
-            for (int i = 0; i < line.size(); ++i)
-                line[i] = QPoint(path_.points[static_cast<std::size_t>(i)].x,
-                                 path_.points[static_cast<std::size_t>(i)].y);
+        // Separate lines, as drawn one after another from a current position:
+        // one polyline over thousands of overlapping column segments is
+        // stroked as a single outline, a hundred times slower.
+        buildTraceSegments(path_.points, segments_);
+        lines_.resize(static_cast<qsizetype>(segments_.size()));
+        for (std::size_t i = 0; i < segments_.size(); ++i)
+            lines_[static_cast<qsizetype>(i)] =
+                QLine(segments_[i].from.x, segments_[i].from.y, segments_[i].to.x, segments_[i].to.y);
+        if (!lines_.isEmpty()) {
             dc.setPen(solidPen(trace.colour, settings.activeChecked[index] ? 3 : 2));
-            dc.drawPolyline(line);
+            dc.drawLines(lines_);
         }
         if (advancing && path_.reachedLimit)
             advancePlot(dc, settings, firstShownSample);

@@ -16,10 +16,13 @@
 
 #include <QFont>
 #include <QImage>
+#include <QLine>
+#include <QList>
 #include <QRect>
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 class QRegion;
@@ -85,5 +88,8 @@ private:
     QFont headingFont_;
     QFont labelFont_;
     QFont smallFont_;
-    TracePath path_; // reused from call to call
+    // Reused from call to call.
+    TracePath path_;
+    std::vector<TraceSegment> segments_;
+    QList<QLine> lines_;
 };

@@ -110,3 +110,20 @@ void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::i
     }
     run.flush(path.points);
 }
+
+void buildTraceSegments(const std::vector<TracePoint>& points, std::vector<TraceSegment>& segments) {
+    segments.clear();
+    for (std::size_t begin = 0, end = 0; begin < points.size(); begin = end) {
+        const int x = points[begin].x;
+        int low = points[begin].y;
+        int high = low;
+        for (end = begin; end < points.size() && points[end].x == x; ++end) {
+            low = std::min(low, points[end].y);
+            high = std::max(high, points[end].y);
+        }
+        if (begin > 0)
+            segments.push_back({points[begin - 1], points[begin]});
+        if (low < high)
+            segments.push_back({{x, low}, {x, high}});
+    }
+}

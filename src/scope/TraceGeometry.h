@@ -81,3 +81,15 @@ struct TracePath {
 };
 void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset, float pixelsPerSample,
                     int limit, TracePath& path);
+
+// The lines that draw a path with the same pixels: in each pixel column one
+// vertical line over the column's extent, and between columns the line from
+// one column's last point to the next one's first. Half the lines of the
+// path's own segments, which matters at thousands of columns a tick. A path
+// of one point gives none.
+struct TraceSegment {
+    TracePoint from;
+    TracePoint to;
+    bool operator==(const TraceSegment&) const = default;
+};
+void buildTraceSegments(const std::vector<TracePoint>& points, std::vector<TraceSegment>& segments);

@@ -203,3 +203,19 @@ TEST(TraceGeometry, TracePathKeepsEachColumnsExtentWhenSamplesShareColumns) {
     for (std::size_t i = 1; i < path.points.size(); ++i)
         EXPECT_GE(path.points[i].x, path.points[i - 1].x);
 }
+
+TEST(TraceGeometry, TraceSegmentsJoinEachColumnIntoOneVerticalLine) {
+    std::vector<TraceSegment> segments;
+    const std::vector<TracePoint> path{{92, 200}, {92, 50}, {92, 120}, {95, 100}, {95, 300},
+                                       {95, 250}, {98, 250}, {101, 10}};
+    buildTraceSegments(path, segments);
+    EXPECT_EQ(segments, (std::vector<TraceSegment>{{{92, 50}, {92, 200}},
+                                                   {{92, 120}, {95, 100}},
+                                                   {{95, 100}, {95, 300}},
+                                                   {{95, 250}, {98, 250}},
+                                                   {{98, 250}, {101, 10}}}));
+    buildTraceSegments({{92, 200}}, segments);
+    EXPECT_TRUE(segments.empty()); // only the start position
+    buildTraceSegments({{92, 200}, {92, 200}}, segments);
+    EXPECT_TRUE(segments.empty());
+}
