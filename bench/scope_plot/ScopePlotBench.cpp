@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -38,7 +37,9 @@ protected:
     }
 };
 
-std::int16_t sampleAt(int i, int k) { return static_cast<std::int16_t>(((i + 997 * k) * 37) % 20001 - 10000); }
+std::int16_t sampleAt(int i, int k) {
+    return static_cast<std::int16_t>(((i + 997 * k) * 37) % 20001 - 10000);
+}
 
 PlotView& view(bool withTraces) {
     static PlotView* views[2] = {};

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
-
 #include <algorithm>
 
 namespace {
@@ -22,13 +21,15 @@ struct Legend {
     const char* text;
 };
 constexpr Legend kLegends[] = {
-    {20, 460, "Луч 1"},          {20, 485, "Луч 2"},          {20, 510, "Луч 3"},
-    {20, 535, "Луч 4"},          {45, 423, "- Цвет осей"},    {145, 423, "- Цвет фона"},
-    {245, 423, "- Цвет сетки"},  {405, 423, "- Время записи"}, {605, 423, "- Частота сканир."},
+    {20, 460, "Луч 1"},         {20, 485, "Луч 2"},           {20, 510, "Луч 3"},
+    {20, 535, "Луч 4"},         {45, 423, "- Цвет осей"},     {145, 423, "- Цвет фона"},
+    {245, 423, "- Цвет сетки"}, {405, 423, "- Время записи"}, {605, 423, "- Частота сканир."},
     {620, 518, "Шаг сетки"},
 };
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 // A pen as the drawing calls know it: width 0 or 1 is one pixel; wider pens
 // end and join round.
@@ -97,8 +98,8 @@ void OscilloscopePlot::drawTraces(const PlotSettings& settings, ScopeState& scop
         return;
     {
         QPainter surface(&surface_);
-        drawTraceSet(surface, settings, scope.traces, scope.firstShownSample, plotRight(surface_.width()) - 32,
-                     true);
+        drawTraceSet(surface, settings, scope.traces, scope.firstShownSample,
+                     plotRight(surface_.width()) - 32, true);
     }
     present(QRegion(0, 24, surface_.width(), 376));
 }
@@ -200,7 +201,8 @@ void OscilloscopePlot::drawGrid(QPainter& dc, const PlotSettings& settings) cons
     dc.restore();
 }
 
-void OscilloscopePlot::drawValueLabels(QPainter& dc, const PlotSettings& settings, const ScopeState& scope) const {
+void OscilloscopePlot::drawValueLabels(QPainter& dc, const PlotSettings& settings,
+                                       const ScopeState& scope) const {
     dc.save();
     dc.setFont(view_->font());
     dc.fillRect(QRect(5, 30, 68, 330), Qt::white);
@@ -215,10 +217,10 @@ void OscilloscopePlot::drawValueLabels(QPainter& dc, const PlotSettings& setting
             continue;
         const auto values = valueLabelValues(trace.fullScale, trace.offsetPosition());
         for (int j = 0; j < kValueLabelCount; ++j)
-            drawOpaqueTextAt(dc, 10, 344 - 30 * j,
-                             text(formatScaled(values[static_cast<std::size_t>(j)], trace.decimalPlaces()) +
-                                  trace.units),
-                             kWhite);
+            drawOpaqueTextAt(
+                dc, 10, 344 - 30 * j,
+                text(formatScaled(values[static_cast<std::size_t>(j)], trace.decimalPlaces()) + trace.units),
+                kWhite);
     }
     dc.restore();
 }

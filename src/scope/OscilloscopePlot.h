@@ -19,7 +19,6 @@
 #include <QLine>
 #include <QList>
 #include <QRect>
-
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -35,8 +34,8 @@ struct PlotSettings {
     std::uint32_t gridColour = 0x007F00;
     std::array<std::uint32_t, kScopeTraceCount> traceColours{}; // the swatches' colours
     std::array<bool, kScopeTraceCount> activeChecked{};         // the active buttons' check marks
-    int gridStepSeconds = 1;    // item value of the grid-step row (1..3600)
-    unsigned scanDivisor = 1;   // item value of the scan-rate row (1..50)
+    int gridStepSeconds = 1;                                    // item value of the grid-step row (1..3600)
+    unsigned scanDivisor = 1;                                   // item value of the scan-rate row (1..50)
 };
 
 class OscilloscopePlot {

@@ -9,7 +9,9 @@ int plotRight(int clientWidth) {
     return right - right % kGridDivision;
 }
 
-int effectiveGridStep(int gridStepSeconds) { return gridStepSeconds < 1 ? 1 : gridStepSeconds; }
+int effectiveGridStep(int gridStepSeconds) {
+    return gridStepSeconds < 1 ? 1 : gridStepSeconds;
+}
 
 float pixelsPerSample(int gridStepSeconds, unsigned scanDivisor) {
     return static_cast<float>(scanDivisor * 3u) / static_cast<float>(effectiveGridStep(gridStepSeconds));
@@ -41,7 +43,8 @@ std::string timeOfDayText(std::int64_t seconds) {
     if (!localtime_r(&time, &local))
         return "00:00:00";
     char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour % 100, local.tm_min % 100, local.tm_sec % 100);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour % 100, local.tm_min % 100,
+                  local.tm_sec % 100);
     return text;
 }
 
@@ -91,8 +94,8 @@ private:
 
 } // namespace
 
-void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset, float pixelsPerSample,
-                    int limit, TracePath& path) {
+void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
+                    float pixelsPerSample, int limit, TracePath& path) {
     path.points.clear();
     path.reachedLimit = false;
     ColumnRun run;

@@ -79,8 +79,8 @@ struct TracePath {
     std::vector<TracePoint> points;
     bool reachedLimit = false;
 };
-void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset, float pixelsPerSample,
-                    int limit, TracePath& path);
+void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
+                    float pixelsPerSample, int limit, TracePath& path);
 
 // The lines that draw a path with the same pixels: in each pixel column one
 // vertical line over the column's extent, and between columns the line from

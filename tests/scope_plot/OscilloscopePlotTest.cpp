@@ -2,13 +2,13 @@
 // their heights and right ends, the advance on a tick, value and time labels,
 // and the copy to the screen that must not draw anew.
 #include "scope/OscilloscopePlot.h"
+
 #include "scope/TraceGeometry.h"
 #include "views/BgrColour.h"
 
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
-
 #include <ctime>
 
 namespace {
@@ -35,7 +35,8 @@ protected:
 };
 
 bool near(QColor pixel, QColor colour, int tolerance = 40) {
-    return std::abs(pixel.red() - colour.red()) <= tolerance && std::abs(pixel.green() - colour.green()) <= tolerance &&
+    return std::abs(pixel.red() - colour.red()) <= tolerance &&
+           std::abs(pixel.green() - colour.green()) <= tolerance &&
            std::abs(pixel.blue() - colour.blue()) <= tolerance;
 }
 

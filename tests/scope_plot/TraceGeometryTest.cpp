@@ -1,12 +1,13 @@
 // The oscilloscope's arithmetic: plot edge, sample positions, advance, label
 // values and label times.
-#include "model/ValueFormat.h"
 #include "scope/TraceGeometry.h"
 
-#include <gtest/gtest.h>
+#include "model/ValueFormat.h"
+#include "scope/ScopeTrace.h"
 
 #include <climits>
 #include <ctime>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -45,10 +46,10 @@ TEST(TraceGeometry, SampleHeightIsScaledOffsetAndClipped) {
         int y;
     };
     const Case cases[] = {
-        {10000, 0, 50},  {0, 0, 200},      {20000, 0, 50},     {-20000, 0, 350}, {0, -10, 350},
-        {0, 10, 50},     {5000, 1, 110},   {-66, 0, 200},      // -66 * 150 / 10000 truncates to 0
-        {-67, 0, 201},   {10000, -10, 200}, {32767, -30, 159},
-        {0, 2185, 350}, // 15 * 2185 = 32775 wraps to a negative 16-bit sum
+        {10000, 0, 50}, {0, 0, 200},       {20000, 0, 50},    {-20000, 0, 350}, {0, -10, 350},
+        {0, 10, 50},    {5000, 1, 110},    {-66, 0, 200}, // -66 * 150 / 10000 truncates to 0
+        {-67, 0, 201},  {10000, -10, 200}, {32767, -30, 159}, {0, 2185, 350}, // 15 * 2185 = 32775 wraps to a
+                                                                              // negative 16-bit sum
     };
     for (const Case& c : cases)
         EXPECT_EQ(traceY(c.sample, c.offset), c.y) << c.sample << " at offset " << c.offset;
@@ -101,11 +102,14 @@ TEST(TraceGeometry, TimeOfDayIsLocalHoursMinutesSeconds) {
     EXPECT_EQ(timeOfDayText(noon + 3661), "13:01:01");
     EXPECT_EQ(timeOfDayText(localTime(0, 0, 9)), "00:00:09");
     EXPECT_EQ(timeOfDayText(localTime(23, 59, 59)), "23:59:59");
+    // A trace that never recorded: labels from midnight.
+    EXPECT_EQ(timeOfDayText(defaultTraceStartTime()), "00:00:00");
     // Labels along the grid lines at 10 Hz and 1 s, before and after one advance.
     const PlotAdvance advance = plotAdvance(1, 1, 600);
     for (int j = 0; j < 3; ++j) {
         EXPECT_EQ(timeOfDayText(timeLabelBase(noon, 0, 1) + j), "12:00:0" + std::to_string(j));
-        EXPECT_EQ(timeOfDayText(timeLabelBase(noon, advance.samples, 1) + j), "12:00:0" + std::to_string(j + 1));
+        EXPECT_EQ(timeOfDayText(timeLabelBase(noon, advance.samples, 1) + j),
+                  "12:00:0" + std::to_string(j + 1));
     }
 }
 
@@ -118,14 +122,15 @@ TEST(TraceGeometry, AdvanceKeepsPictureAndSamplesInAgreementAtEveryListedRate) {
             EXPECT_GE(advance.divisions, 1);
             EXPECT_LE(advance.divisions, 5) << g << " s, divisor " << d;
             // The samples moved out span exactly the pixels moved.
-            EXPECT_EQ(std::int64_t{advance.samples} * d, 10LL * g * advance.divisions) << g << " s, divisor " << d;
+            EXPECT_EQ(std::int64_t{advance.samples} * d, 10LL * g * advance.divisions)
+                << g << " s, divisor " << d;
             // ... and the fewest divisions that do.
             for (int fewer = 1; fewer < advance.divisions; ++fewer)
                 EXPECT_NE(10LL * g * fewer % d, 0) << g << " s, divisor " << d;
         }
     const std::pair<PlotAdvance, PlotAdvance> named[] = {
-        {plotAdvance(1, 1, 600), {1, 10}},  {plotAdvance(1, 50, 600), {5, 1}}, {plotAdvance(1, 20, 600), {2, 1}},
-        {plotAdvance(0, 1, 600), {1, 10}},  // step below 1 counts as 1
+        {plotAdvance(1, 1, 600), {1, 10}},  {plotAdvance(1, 50, 600), {5, 1}},
+        {plotAdvance(1, 20, 600), {2, 1}},  {plotAdvance(0, 1, 600), {1, 10}}, // step below 1 counts as 1
         {plotAdvance(1, 49, 600), {19, 3}}, // no whole fit below the plot's width: the widest move
         {plotAdvance(1, 50, 150), {4, 1}},  // a narrow plot: still moves forward
         {plotAdvance(1, 0, 600), {1, 10}},  // divisor 0 counts as 1
@@ -146,7 +151,8 @@ TEST(TraceGeometry, TracePathPlacesSamplesAndStopsAtTheLimit) {
 
     // At 150 px a sample the fifth would land at 692: the tick's limit takes it.
     buildTracePath(five, 0, 0, 150.0f, 690 - 32, path);
-    EXPECT_EQ(path.points, (std::vector<TracePoint>{{92, 200}, {242, 50}, {392, 350}, {542, 200}, {658, 125}}));
+    EXPECT_EQ(path.points,
+              (std::vector<TracePoint>{{92, 200}, {242, 50}, {392, 350}, {542, 200}, {658, 125}}));
     EXPECT_TRUE(path.reachedLimit);
     buildTracePath(five, 0, 0, 150.0f, 690 - 2, path);
     EXPECT_EQ(path.points.back(), (TracePoint{688, 125}));
@@ -206,8 +212,8 @@ TEST(TraceGeometry, TracePathKeepsEachColumnsExtentWhenSamplesShareColumns) {
 
 TEST(TraceGeometry, TraceSegmentsJoinEachColumnIntoOneVerticalLine) {
     std::vector<TraceSegment> segments;
-    const std::vector<TracePoint> path{{92, 200}, {92, 50}, {92, 120}, {95, 100}, {95, 300},
-                                       {95, 250}, {98, 250}, {101, 10}};
+    const std::vector<TracePoint> path{{92, 200}, {92, 50},  {92, 120}, {95, 100},
+                                       {95, 300}, {95, 250}, {98, 250}, {101, 10}};
     buildTraceSegments(path, segments);
     EXPECT_EQ(segments, (std::vector<TraceSegment>{{{92, 50}, {92, 200}},
                                                    {{92, 120}, {95, 100}},
