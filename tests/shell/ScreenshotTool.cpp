@@ -13,8 +13,10 @@
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
+#include "views/PanelCommands.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,7 @@ struct Shot {
     const char* file;
     int device;
     std::vector<int> path; // child positions below the device item
+    bool record = false;   // record traces before the shot
 };
 
 QTreeWidgetItem* select(CMainFrame& frame, int device, const std::vector<int>& path)
@@ -63,10 +66,37 @@ bool connectDevice0(CMainFrame& frame, const SimulatedRelay& relay)
     return record.linkState() == 1 && record.readAllParameters(nullptr);
 }
 
+void click(CMainFrame& frame, int id)
+{
+    if (QWidget* control = frame.GetConfigurationView()->findControl(id))
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, control->height() / 2));
+}
+
+// Records two traces for a few seconds so that the plot shows a picture.
+void recordTraces(CMainFrame& frame)
+{
+    click(frame, ControlId::FirstTraceEnable);
+    click(frame, ControlId::FirstTraceActive);
+    click(frame, ControlId::FirstTraceEnable + 1);
+    if (auto* source = qobject_cast<QComboBox*>(frame.GetConfigurationView()->findControl(ControlId::FirstTraceSource + 1)))
+    {
+        source->setCurrentIndex(4);
+        emit source->activated(4);
+    }
+    if (OscilloscopeCommands* scope = frame.GetConfigurationView()->oscilloscopeCommands()) {
+        scope->setTraceColour(0, 0x0000C0); // red
+        scope->setTraceColour(1, 0xC00000); // blue
+    }
+    click(frame, ControlId::StartButton);
+    QTest::qWait(6000);
+}
+
 bool saveShot(CMainFrame& frame, const QString& directory, const Shot& shot)
 {
     select(frame, shot.device, shot.path);
     QTest::qWait(350); // a few refresh ticks
+    if (shot.record)
+        recordTraces(frame);
     // qWait never lets the event loop go idle, where the enabling is updated.
     frame.updateCommandStates();
     const QString path = QDir(directory).filePath(QString::fromLatin1(shot.file));
@@ -108,7 +138,7 @@ int main(int argc, char** argv)
         {"state.png", 0, {1}},
         {"parameter-sets.png", 0, {2}},
         {"group.png", 0, {2, 2}},
-        {"oscilloscope.png", 0, {3}},
+        {"oscilloscope.png", 0, {3}, true},
     };
     bool ok = true;
     for (const Shot& shot : shots)
