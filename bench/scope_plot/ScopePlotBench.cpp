@@ -10,6 +10,7 @@
 #include "scope/TraceGeometry.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -31,9 +32,9 @@ public:
     ScopeState scope;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter dc(this);
-        plot.paint(dc, settings, scope);
+        plot.paint(dc, event->region(), settings, scope);
     }
 };
 

@@ -209,7 +209,7 @@ void OscilloscopePanel::Hide() {
 }
 
 void OscilloscopePanel::Paint(QPainter& dc) {
-    plot_.paint(dc, settings(), record().scope);
+    plot_.paint(dc, owner().paintingRegion(), settings(), record().scope);
 }
 
 void OscilloscopePanel::Resize(int, int) {

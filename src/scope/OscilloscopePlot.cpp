@@ -58,13 +58,14 @@ OscilloscopePlot::OscilloscopePlot(QWidget& view)
     : view_(&view), headingFont_(makePanelFont(14, 400)), labelFont_(makePanelFont(14, 400)),
       smallFont_(makePanelFont(6, 400)) {}
 
-void OscilloscopePlot::paint(QPainter& dc, const PlotSettings& settings, ScopeState& scope) {
-    if (presenting_) {
+void OscilloscopePlot::paint(QPainter& dc, const QRegion& region, const PlotSettings& settings,
+                             ScopeState& scope) {
+    if (view_->size().isEmpty())
+        return;
+    if (surface_.size() == view_->size() && !invalidates(region)) {
         dc.drawImage(0, 0, surface_);
         return;
     }
-    if (view_->size().isEmpty())
-        return;
     if (surface_.size() != view_->size())
         surface_ = QImage(view_->size(), QImage::Format_RGB32);
     surface_.fill(Qt::white);
@@ -140,8 +141,20 @@ void OscilloscopePlot::present(const QRegion& area) {
     if (painting_ || presenting_)
         return;
     presenting_ = true;
+    presented_ = area;
     view_->repaint(area);
+    presented_ = QRegion();
     presenting_ = false;
+}
+
+bool OscilloscopePlot::invalidates(const QRegion& region) const {
+    QRegion rest = region - presented_;
+    for (const QObject* child : view_->children()) {
+        const auto* control = qobject_cast<const QWidget*>(child);
+        if (control && control->isVisible())
+            rest -= control->geometry();
+    }
+    return !rest.isEmpty();
 }
 
 void OscilloscopePlot::drawFrame(QPainter& dc, const PlotSettings& settings) const {

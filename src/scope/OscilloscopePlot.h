@@ -19,6 +19,7 @@
 #include <QLine>
 #include <QList>
 #include <QRect>
+#include <QRegion>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -43,11 +44,14 @@ public:
     // `view` is the widget painted on; its width is the client width w.
     explicit OscilloscopePlot(QWidget& view);
 
-    // The view's paint event while the panel shows: when the paint was asked
-    // for by present(), copies the surface; otherwise draws frame, border,
-    // axes, grid, value labels and traces into the surface (the traces with
-    // their advance) and copies it.
-    void paint(QPainter& dc, const PlotSettings& settings, ScopeState& scope);
+    // The view's paint event while the panel shows, for the event's region.
+    // When that region holds nothing but what present() is copying and the
+    // view's own controls (a control repainting itself makes Qt paint the
+    // view beneath it), the surface is copied as it is: such a paint is no
+    // invalidation of the picture and must neither redraw nor advance it.
+    // Otherwise frame, border, axes, grid, value labels and traces (with their
+    // advance) are drawn into the surface, which is then copied.
+    void paint(QPainter& dc, const QRegion& region, const PlotSettings& settings, ScopeState& scope);
     // Swatches of the four traces and the value labels of the enabled active
     // trace, then presented.
     void drawValueAxis(const PlotSettings& settings, const ScopeState& scope);
@@ -79,10 +83,13 @@ private:
     void advancePlot(QPainter& dc, const PlotSettings& settings, std::int32_t& firstShownSample) const;
     // Copies `area` of the surface to the screen now, outside a paint event.
     void present(const QRegion& area);
+    // Whether a paint of `region` stands for an invalidation of the picture.
+    bool invalidates(const QRegion& region) const;
 
     QWidget* view_;
     QImage surface_;
     bool presenting_ = false;
+    QRegion presented_; // the area present() is copying
     bool painting_ = false;
     QFont headingFont_;
     QFont labelFont_;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -271,11 +272,13 @@ void CZELTConfigurationView::OnTimer()
     refreshTimer_.start();
 }
 
-void CZELTConfigurationView::paintEvent(QPaintEvent*)
+void CZELTConfigurationView::paintEvent(QPaintEvent* event)
 {
     QPainter dc(this);
+    paintingRegion_ = event->region();
     if (DevicePanel* showing = shownPanel())
         showing->Paint(dc);
+    paintingRegion_ = QRegion();
 }
 
 void CZELTConfigurationView::resizeEvent(QResizeEvent* event)

@@ -8,6 +8,7 @@
 #include "views/PanelCommands.h"
 #include "views/PanelKind.h"
 
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -66,11 +67,16 @@ public:
     ConnectionCommands* connectionCommands() const;
     OscilloscopeCommands* oscilloscopeCommands() const;
 
+    // The region of the paint event being handled (empty outside one), for
+    // a panel that keeps its own picture and redraws only what was invalidated.
+    const QRegion& paintingRegion() const { return paintingRegion_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QRegion paintingRegion_;
     void OnTimer();
     void chooseColour(void (OscilloscopeCommands::*apply)(std::uint32_t));
 

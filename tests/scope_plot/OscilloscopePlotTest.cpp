@@ -6,6 +6,7 @@
 #include "scope/TraceGeometry.h"
 #include "views/BgrColour.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -27,10 +28,10 @@ public:
     int paints = 0;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter dc(this);
         ++paints;
-        plot.paint(dc, settings, scope);
+        plot.paint(dc, event->region(), settings, scope);
     }
 };
 
@@ -334,6 +335,28 @@ private slots:
         view_->repaint();
         QCOMPARE(view_->paints, paints + 2);
         QCOMPARE(view_->scope.firstShownSample, 20);
+    }
+
+    // Qt paints the view beneath a control that repaints itself; that is not
+    // an invalidation of the picture, so the plot neither redraws nor advances.
+    void aControlRepaintingItselfLeavesThePicture() {
+        showView();
+        auto* control = new QWidget(view_.get());
+        control->setGeometry(600, 460, 100, 20);
+        control->show();
+        QTRY_VERIFY_WITH_TIMEOUT(control->isVisible(), 5000);
+        ScopeTrace& trace = enableTrace(*view_, 0, kRed);
+        fill(trace, 1000, 0);
+        view_->repaint();
+        const int shown = view_->scope.firstShownSample;
+        const int paints = view_->paints;
+
+        control->repaint();
+        QCOMPARE(view_->paints, paints + 1); // the view was painted beneath it
+        QCOMPARE(view_->scope.firstShownSample, shown);
+
+        view_->repaint(QRect(0, 0, 10, 10)); // an invalidation, however small
+        QCOMPARE(view_->scope.firstShownSample, shown + 10);
     }
 
     void drawingBeforeTheFirstPaintStartsFromTheStaticPicture() {
