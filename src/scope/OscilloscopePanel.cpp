@@ -209,7 +209,9 @@ void OscilloscopePanel::Hide() {
 }
 
 void OscilloscopePanel::Paint(QPainter& dc) {
-    plot_.paint(dc, owner().paintingRegion(), settings(), record().scope);
+    // The paint draws the traces as a tick would; the tick need not again.
+    if (plot_.paint(dc, owner().paintingRegion(), settings(), record().scope))
+        redrawPending_ = false;
 }
 
 void OscilloscopePanel::Resize(int, int) {

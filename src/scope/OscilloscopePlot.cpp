@@ -58,13 +58,19 @@ OscilloscopePlot::OscilloscopePlot(QWidget& view)
     : view_(&view), headingFont_(makePanelFont(14, 400)), labelFont_(makePanelFont(14, 400)),
       smallFont_(makePanelFont(6, 400)) {}
 
-void OscilloscopePlot::paint(QPainter& dc, const QRegion& region, const PlotSettings& settings,
+bool OscilloscopePlot::paint(QPainter& dc, const QRegion& region, const PlotSettings& settings,
                              ScopeState& scope) {
     if (view_->size().isEmpty())
-        return;
-    if (surface_.size() == view_->size() && !invalidates(region)) {
+        return false;
+    const bool current = surface_.size() == view_->size();
+    if (current && !invalidates(region)) {
         dc.drawImage(0, 0, surface_);
-        return;
+        return false;
+    }
+    if (current && presenting_) {
+        invalidatedWhilePresenting_ = true;
+        dc.drawImage(0, 0, surface_);
+        return false;
     }
     if (surface_.size() != view_->size())
         surface_ = QImage(view_->size(), QImage::Format_RGB32);
@@ -82,6 +88,7 @@ void OscilloscopePlot::paint(QPainter& dc, const QRegion& region, const PlotSett
     }
     painting_ = false;
     dc.drawImage(0, 0, surface_);
+    return true;
 }
 
 void OscilloscopePlot::drawValueAxis(const PlotSettings& settings, const ScopeState& scope) {
@@ -145,6 +152,10 @@ void OscilloscopePlot::present(const QRegion& area) {
     view_->repaint(area);
     presented_ = QRegion();
     presenting_ = false;
+    if (invalidatedWhilePresenting_) {
+        invalidatedWhilePresenting_ = false;
+        view_->update();
+    }
 }
 
 bool OscilloscopePlot::invalidates(const QRegion& region) const {
@@ -279,7 +290,7 @@ void OscilloscopePlot::drawTimeLabels(QPainter& dc, const PlotSettings& settings
     dc.setPen(colourFromBgr(trace.colour));
     for (int j = 0, x = kPlotLeft; x <= w - 25; ++j, x += kGridDivision)
         drawOpaqueTextAt(dc, x - 21, j % 2 == 0 ? 364 : 376,
-                         text(timeOfDayText(base + std::int64_t{j} * step)), kWhite);
+                         text(timeOfDayText(timeLabelAt(base, j, step))), kWhite);
 }
 
 void OscilloscopePlot::advancePlot(QPainter& dc, const PlotSettings& settings,

@@ -50,8 +50,12 @@ public:
     // view beneath it), the surface is copied as it is: such a paint is no
     // invalidation of the picture and must neither redraw nor advance it.
     // Otherwise frame, border, axes, grid, value labels and traces (with their
-    // advance) are drawn into the surface, which is then copied.
-    void paint(QPainter& dc, const QRegion& region, const PlotSettings& settings, ScopeState& scope);
+    // advance) are drawn into the surface, which is then copied. Qt also
+    // paints whatever waits to be painted when present() repaints; such an
+    // invalidation is copied then and painted in full by a paint of its own
+    // afterwards, so that one invalidation draws the traces once.
+    // Returns whether the traces were drawn.
+    bool paint(QPainter& dc, const QRegion& region, const PlotSettings& settings, ScopeState& scope);
     // Swatches of the four traces and the value labels of the enabled active
     // trace, then presented.
     void drawValueAxis(const PlotSettings& settings, const ScopeState& scope);
@@ -90,6 +94,7 @@ private:
     QImage surface_;
     bool presenting_ = false;
     QRegion presented_; // the area present() is copying
+    bool invalidatedWhilePresenting_ = false;
     bool painting_ = false;
     QFont headingFont_;
     QFont labelFont_;

@@ -34,7 +34,12 @@ std::array<std::int32_t, kValueLabelCount> valueLabelValues(std::int32_t fullSca
 
 std::int64_t timeLabelBase(std::int64_t startTime, std::int32_t firstShownSample, unsigned scanDivisor) {
     const std::uint32_t elapsed = static_cast<std::uint32_t>(firstShownSample) * scanDivisor / 10u;
-    return startTime + elapsed;
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(startTime) + elapsed);
+}
+
+std::int64_t timeLabelAt(std::int64_t base, int j, int step) {
+    const std::uint64_t offset = static_cast<std::uint64_t>(std::int64_t{j} * step);
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(base) + offset);
 }
 
 std::string timeOfDayText(std::int64_t seconds) {

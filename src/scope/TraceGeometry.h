@@ -37,6 +37,9 @@ std::array<std::int32_t, kValueLabelCount> valueLabelValues(std::int32_t fullSca
 // Time of the first grid line: startTime + (firstShownSample * divisor) / 10,
 // product and quotient taken as unsigned 32-bit numbers.
 std::int64_t timeLabelBase(std::int64_t startTime, std::int32_t firstShownSample, unsigned scanDivisor);
+// seconds + j * step. Sums wrap instead of overflowing, since a start time read
+// from a file may be anything.
+std::int64_t timeLabelAt(std::int64_t base, int j, int step);
 // "HH:MM:SS" of the local time of day; "00:00:00" for a time the calendar
 // cannot convert.
 std::string timeOfDayText(std::int64_t seconds);

@@ -123,7 +123,9 @@ void CZELTConfigurationView::attachControl(QWidget* control, int id)
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         connect(edit, &QLineEdit::textChanged, this, [this, id] { notify(id, ControlNotification::EditChange); });
     } else if (auto* bar = qobject_cast<QScrollBar*>(control)) {
-        connect(bar, &QScrollBar::valueChanged, this, &CZELTConfigurationView::OnHScroll);
+        // Every scroll request counts, also one that leaves the position (an
+        // arrow at the end, a page request): the plot follows the bar again.
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar] { OnHScroll(bar->sliderPosition()); });
     }
     // Static texts and read-only edits show on white, as the view's static
     // brush paints them.

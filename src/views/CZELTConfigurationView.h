@@ -49,7 +49,7 @@ public:
     // Makes `control` a child of the view carrying control id `id`, and routes
     // its notifications into notify(): button and link clicks as Clicked, a
     // combo box row chosen by the user as SelEndOk, any text change of a line
-    // edit as EditChange, a scroll bar's new value to OnHScroll. Static texts
+    // edit as EditChange, every scroll request's position to OnHScroll. Static texts
     // and read-only edits get the view's static colours.
     void attachControl(QWidget* control, int id);
     static int controlIdOf(const QWidget* control); // -1 when none

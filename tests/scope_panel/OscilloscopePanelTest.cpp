@@ -422,6 +422,12 @@ private slots:
         QCOMPARE(scope(4).firstShownSample, 1);
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(4, bar->height() / 2)); // left arrow
         QCOMPARE(scope(4).firstShownSample, 0);
+        // A request that leaves the position still brings the plot back to
+        // it, e.g. after the plot advanced by itself.
+        scope(4).firstShownSample = 7;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(4, bar->height() / 2)); // left arrow at the end
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(scope(4).firstShownSample, 0);
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2)); // page
         QTest::qWait(50);
         QCOMPARE(bar->value(), 0);
@@ -437,6 +443,23 @@ private slots:
         show(4);
         QCOMPARE(bar->value(), 42);
         QCOMPARE(scope(4).firstShownSample, 42);
+    }
+
+    // Entering the panel paints it once; with a stopped recording longer than
+    // the plot that paint advances the plot once, and neither the ticks after
+    // it nor the hiding of the previous panel's controls advance it again.
+    void enteringThePanelAdvancesALongRecordingOnce() {
+        ScopeTrace& trace = scope(2).traces[0];
+        trace.enabled = true;
+        for (int k = 0; k < 1000; ++k)
+            trace.push(0);
+        app_->selectNode(2, 0); // the connection panel, with controls to hide
+        QTest::qWait(250);
+        show(2);
+        QTRY_COMPARE_WITH_TIMEOUT(scope(2).firstShownSample, 10, 5000); // ten samples: one division
+        QTest::qWait(500);                                               // five ticks
+        QCOMPARE(scope(2).firstShownSample, 10);
+        QVERIFY(!panel().redrawPending());
     }
 
     void recordingFromASimulatedRelay() {

@@ -94,6 +94,11 @@ TEST(TraceGeometry, TimeLabelBaseCountsShownSamplesAtTheScanRate) {
     // Product and quotient are unsigned 32-bit numbers.
     EXPECT_EQ(timeLabelBase(start, 100'000'000, 50), start + 70'503'270);
     EXPECT_EQ(timeLabelBase(start, -1, 1), start + 429'496'729);
+    // A start time a file may hold at the end of the range wraps (UBSan
+    // reports an overflow otherwise).
+    EXPECT_EQ(timeLabelBase(INT64_MAX, 10, 1), INT64_MIN);
+    EXPECT_EQ(timeLabelAt(INT64_MAX - 1, 2, 1), INT64_MIN);
+    EXPECT_EQ(timeLabelAt(start, 3, 60), start + 180);
 }
 
 TEST(TraceGeometry, TimeOfDayIsLocalHoursMinutesSeconds) {
