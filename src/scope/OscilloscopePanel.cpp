@@ -58,8 +58,7 @@ QString scaleText(std::int32_t fullScale, std::int32_t decimals, const std::stri
 } // namespace
 
 OscilloscopePanel::OscilloscopePanel(CZELTConfigurationView& owner)
-    : DevicePanel(owner), headingFont_(makePanelFont(14, 400)), labelFont_(makePanelFont(14, 400)),
-      smallFont_(makePanelFont(6, 400)), plot_(owner) {
+    : DevicePanel(owner), labelFont_(makePanelFont(14, 400)), plot_(owner) {
     activeGroup_ = new QButtonGroup(&owner);
     activeGroup_->setExclusive(true);
     for (int trace = 0; trace < kScopeTraceCount; ++trace)

@@ -107,9 +107,7 @@ private:
     void writeColour(std::uint32_t& member, const char* key, std::uint32_t colour);
     int listValue(const QComboBox* list) const;
 
-    QFont headingFont_;
-    QFont labelFont_;
-    QFont smallFont_;
+    QFont labelFont_; // the lists, fields and buttons; the plot keeps the fonts it draws with
     std::uint32_t axesColour_ = kDefaultAxesColour;
     std::uint32_t backColour_ = kDefaultBackColour;
     std::uint32_t gridColour_ = kDefaultGridColour;

@@ -78,10 +78,7 @@ bool OscilloscopePlot::paint(QPainter& dc, const QRegion& region, const PlotSett
     painting_ = true;
     {
         QPainter surface(&surface_);
-        drawFrame(surface, settings);
-        drawPlotBorder(surface);
-        drawAxes(surface, settings);
-        drawGrid(surface, settings);
+        drawStaticPicture(surface, settings);
         drawValueLabels(surface, settings, scope);
         drawTraceSet(surface, settings, scope.traces, scope.firstShownSample,
                      plotRight(surface_.width()) - 32, true);
@@ -135,11 +132,15 @@ bool OscilloscopePlot::ensureSurface(const PlotSettings& settings) {
     surface_ = QImage(size, QImage::Format_RGB32);
     surface_.fill(Qt::white);
     QPainter surface(&surface_);
-    drawFrame(surface, settings);
-    drawPlotBorder(surface);
-    drawAxes(surface, settings);
-    drawGrid(surface, settings);
+    drawStaticPicture(surface, settings);
     return true;
+}
+
+void OscilloscopePlot::drawStaticPicture(QPainter& dc, const PlotSettings& settings) const {
+    drawFrame(dc, settings);
+    drawPlotBorder(dc);
+    drawAxes(dc, settings);
+    drawGrid(dc, settings);
 }
 
 void OscilloscopePlot::present(const QRegion& area) {

@@ -73,6 +73,8 @@ private:
     // Makes the surface the view's size, white with the static parts drawn
     // when it is new; false while the view has no area to draw on.
     bool ensureSurface(const PlotSettings& settings);
+    // Frame, plot border, axes and grid.
+    void drawStaticPicture(QPainter& dc, const PlotSettings& settings) const;
     void drawFrame(QPainter& dc, const PlotSettings& settings) const;
     void drawPlotBorder(QPainter& dc) const;
     void drawAxes(QPainter& dc, const PlotSettings& settings) const;
