@@ -39,15 +39,7 @@ bool DeviceSession::connect() {
     return true;
 }
 
-bool DeviceSession::readParameter(int number) {
-    DeviceRecord& device = record();
-    const std::uint32_t missedBefore = static_cast<std::uint32_t>(device.values().missedReplies);
-    device.setReadParameterNumber(static_cast<std::uint8_t>(number));
-    device.port.enqueueOneShot(&device.readParameterTransaction);
-    device.port.waitUntilNotPending(&device.readParameterTransaction);
-    const DeviceValues after = device.values();
-    return after.missedReplies == 0 || static_cast<std::uint32_t>(after.missedReplies) < missedBefore;
-}
+bool DeviceSession::readParameter(int number) { return record().readParameter(number); }
 
 bool DeviceSession::waitForFreshPoll(int timeoutMs) {
     const DeviceValues before = record().values();

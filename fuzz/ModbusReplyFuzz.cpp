@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes as the reply of one of a record's four transactions,
 // through the reply check and, when it accepts, the reply store. The first
 // byte picks the device, the second the transaction; its top bit appends a
-// correct CRC, so that accepted replies of every shape are explored too. Checks that a rejected reply changes nothing and
-// that an accepted one changes only what its kind may change.
+// correct CRC, so that accepted replies of every shape are explored too.
+// Checks that a rejected reply changes no value and not the link, and that an
+// accepted one changes only what its kind may change.
 #include "comm/ModbusCrc.h"
 #include "comm/ModbusFrames.h"
 #include "FuzzSupport.h"
@@ -32,7 +33,18 @@ ModbusTransaction& transactionOf(DeviceRecord& record, std::uint8_t selector) {
     }
 }
 
-void checkChange(TransactionKind kind, const DeviceValues& before, const DeviceValues& after, bool accepted) {
+// Rows other than `row` keep their values; `row` keeps its value or takes `value`.
+void checkOnlyRowChanged(const DeviceValues& before, const DeviceValues& after, int row, std::uint8_t value) {
+    for (int r = 0; r < kParameterCount; ++r)
+        if (r != row)
+            check(before.parameterValues[r] == after.parameterValues[r] &&
+                  before.parameterStates[r] == after.parameterStates[r]);
+    check(after.parameterValues[row] == before.parameterValues[row] || after.parameterValues[row] == value);
+}
+
+void checkChange(const ModbusTransaction& transaction, const DeviceValues& before, const DeviceValues& after,
+                 bool accepted) {
+    const auto kind = static_cast<TransactionKind>(tagKind(transaction.tag));
     if (!accepted) {
         check(std::memcmp(&before.parameterValues, &after.parameterValues, sizeof before.parameterValues) == 0);
         check(before.stateBytes == after.stateBytes && before.analogValues == after.analogValues);
@@ -40,8 +52,13 @@ void checkChange(TransactionKind kind, const DeviceValues& before, const DeviceV
         return;
     }
     check(after.linkState == 1 && after.missedReplies == 0);
-    if (kind != TransactionKind::ReadParameter)
-        check(before.parameterValues == after.parameterValues);
+    const int row = numberToRow[transaction.request[3] % kParameterCount];
+    if (kind == TransactionKind::ReadParameter)
+        checkOnlyRowChanged(before, after, row, transaction.reply[4]);
+    else if (kind == TransactionKind::WriteParameter) // a confirmed write shows the value written
+        checkOnlyRowChanged(before, after, row, transaction.request[8]);
+    else
+        check(before.parameterValues == after.parameterValues && before.parameterStates == after.parameterStates);
     if (kind != TransactionKind::ReadState)
         check(before.stateBytes == after.stateBytes);
     if (kind != TransactionKind::ReadAnalogValues)
@@ -56,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DeviceRecord& record = document().devices[data[0] % kDeviceCount];
     ModbusTransaction& transaction = transactionOf(record, data[1]);
     record.setReadParameterNumber(data[1] % kParameterCount);
-    record.setWriteRequest(data[1] % kParameterCount, data[0]);
+    record.writeParameter(data[1] % kParameterCount, data[0]);
     transaction.prepare(transaction.tag, transaction);
 
     const bool withCrc = (data[1] & 0x80) != 0;
@@ -70,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool accepted = length > 0 && transaction.checkReply(transaction.tag, transaction) != 0;
     if (accepted)
         transaction.onReply(transaction.tag, transaction);
-    checkChange(static_cast<TransactionKind>(tagKind(transaction.tag)), before, record.values(), accepted);
+    else if (length > 0)
+        transaction.onBadReply(transaction.tag, transaction);
+    checkChange(transaction, before, record.values(), accepted);
     if (accepted)
         check(static_cast<int>(length) == transactionShape(static_cast<TransactionKind>(tagKind(transaction.tag))).replyLength);
     return 0;

@@ -59,6 +59,8 @@ public:
     bool addCyclic(ModbusTransaction* t) { return context_.lists.addCyclic(t); }
     bool removeCyclic(ModbusTransaction* t) { return context_.lists.removeCyclic(t); }
     bool enqueueOneShot(ModbusTransaction* t) { return context_.lists.enqueueOneShot(t); }
+    bool enqueueUnlessQueued(ModbusTransaction* t) { return context_.lists.enqueueUnlessQueued(t); }
+    bool cancelOneShot(const ModbusTransaction* t) { return context_.lists.cancelOneShot(t); }
     // Queued, or current until the 20 ms after its reply have passed.
     bool isPending(const ModbusTransaction* t) const { return context_.lists.isPending(t); }
     // Blocks until t is no longer pending or the port is closed; calls `pump`

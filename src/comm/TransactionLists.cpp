@@ -39,15 +39,51 @@ bool TransactionLists::enqueueOneShot(ModbusTransaction* t) {
     return true;
 }
 
+bool TransactionLists::enqueueUnlessQueued(ModbusTransaction* t) {
+    {
+        std::lock_guard guard(lock_);
+        if (!t)
+            return false;
+        if (queuedIndexLocked(t) >= 0)
+            return true;
+        if (oneShotCount_ == kOneShotCapacity)
+            return false;
+        oneShotQueue_[oneShotCount_++] = t;
+    }
+    changed_.notify_all();
+    return true;
+}
+
+bool TransactionLists::cancelOneShot(const ModbusTransaction* t) {
+    {
+        std::lock_guard guard(lock_);
+        const int at = queuedIndexLocked(t);
+        // The head is current while its request is on its way: leave it.
+        if (at < 0 || (at == 0 && current_ == t))
+            return false;
+        removeQueuedAt(at);
+    }
+    changed_.notify_all();
+    return true;
+}
+
+int TransactionLists::queuedIndexLocked(const ModbusTransaction* t) const {
+    for (int i = 0; i < oneShotCount_; ++i)
+        if (oneShotQueue_[i] == t)
+            return i;
+    return -1;
+}
+
+void TransactionLists::removeQueuedAt(int index) {
+    for (int k = index; k + 1 < oneShotCount_; ++k)
+        oneShotQueue_[k] = oneShotQueue_[k + 1];
+    oneShotQueue_[--oneShotCount_] = nullptr;
+}
+
 bool TransactionLists::isPendingLocked(const ModbusTransaction* t) const {
     if (!t)
         return false;
-    if (t == current_)
-        return true;
-    for (int i = 0; i < oneShotCount_; ++i)
-        if (oneShotQueue_[i] == t)
-            return true;
-    return false;
+    return t == current_ || queuedIndexLocked(t) >= 0;
 }
 
 bool TransactionLists::isPending(const ModbusTransaction* t) const {
@@ -100,11 +136,7 @@ TransactionLists::Choice TransactionLists::choose() {
     return {state_, current_};
 }
 
-void TransactionLists::popOneShot() {
-    for (int k = 0; k + 1 < oneShotCount_; ++k)
-        oneShotQueue_[k] = oneShotQueue_[k + 1];
-    oneShotQueue_[--oneShotCount_] = nullptr;
-}
+void TransactionLists::popOneShot() { removeQueuedAt(0); }
 
 void TransactionLists::requestSent(SchedulerState state, bool expectsReply) {
     {

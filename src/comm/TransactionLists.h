@@ -22,6 +22,13 @@ public:
     bool addCyclic(ModbusTransaction* t);
     bool removeCyclic(ModbusTransaction* t);
     bool enqueueOneShot(ModbusTransaction* t);
+    // Enqueues t unless it already waits in the queue (being current does not
+    // count): a transaction that re-arms itself from its own callback and a
+    // caller that arms it meanwhile then send it once more, not twice.
+    bool enqueueUnlessQueued(ModbusTransaction* t);
+    // Takes t out of the queue; the current transaction is not touched.
+    // True when it was queued.
+    bool cancelOneShot(const ModbusTransaction* t);
     bool isPending(const ModbusTransaction* t) const;
     // Returns when t is no longer pending or the port is closed; `pump` (if
     // any) is called every pumpIntervalMs without the lock held.
@@ -54,6 +61,8 @@ public:
 
 private:
     bool isPendingLocked(const ModbusTransaction* t) const;
+    int queuedIndexLocked(const ModbusTransaction* t) const;
+    void removeQueuedAt(int index);
     void popOneShot();
 
     mutable std::mutex lock_;

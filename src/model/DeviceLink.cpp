@@ -8,11 +8,39 @@
 
 namespace {
 constexpr int kMissedRepliesLimit = 10;
+
+// Bytes of a 0x10 reply that echo the request: register and register count.
+constexpr int kEchoFirst = 2;
+constexpr int kEchoLast = 5;
+// Request offsets: register low byte (the parameter number), value low byte.
+constexpr int kRequestNumber = 3;
+constexpr int kRequestValue = 8;
+
+bool isKind(const ModbusTransaction& transaction, TransactionKind kind) {
+    return tagKind(transaction.tag) == static_cast<unsigned>(kind);
 }
+
+bool echoesRequest(const ModbusTransaction& transaction) {
+    for (int k = kEchoFirst; k <= kEchoLast; ++k)
+        if (transaction.reply[k] != transaction.request[k])
+            return false;
+    return true;
+}
+} // namespace
 
 bool DeviceRecord::connect() {
     if (!port.openPort())
         return false;
+    bool owed = false;
+    {
+        std::lock_guard guard(valuesLock_);
+        for (ParameterState& state : values_.parameterStates)
+            if (state.onRelay() || state.status == ParameterStatus::ReadFailed)
+                state = {};
+        owed = !pendingWrites_.empty();
+    }
+    if (owed)
+        port.enqueueUnlessQueued(&writeParameterTransaction);
     port.addCyclic(&readStateTransaction);
     port.addCyclic(&readAnalogTransaction);
     return true;
@@ -29,11 +57,15 @@ bool DeviceRecord::disconnect() {
     return true;
 }
 
-void DeviceRecord::waitForTransaction(const ModbusTransaction& transaction, ProgressSink* progress) {
+bool DeviceRecord::waitForTransaction(ModbusTransaction& transaction, ProgressSink* progress) {
     if (progress)
         port.waitUntilNotPending(&transaction, [progress] { progress->pump(); });
     else
         port.waitUntilNotPending(&transaction);
+    if (port.isOpen())
+        return true;
+    port.cancelOneShot(&transaction);
+    return false;
 }
 
 void DeviceRecord::reportTransferFailure(const char* format) {
@@ -45,6 +77,26 @@ void DeviceRecord::reportTransferFailure(const char* format) {
     prompts().showMessage({text, "Предупреждение", MessageIcon::Error, MessageButtons::Ok, {}});
 }
 
+bool DeviceRecord::readParameter(int number) {
+    if (number < 0 || number >= kParameterCount || !port.isOpen())
+        return false;
+    setReadParameterNumber(static_cast<std::uint8_t>(number));
+    if (!port.enqueueOneShot(&readParameterTransaction) || !waitForTransaction(readParameterTransaction, nullptr)) {
+        failCutOff(static_cast<std::uint8_t>(number), ParameterStatus::ReadFailed);
+        return false;
+    }
+    return parameterState(numberToRow[number]).status == ParameterStatus::Read;
+}
+
+void DeviceRecord::failCutOff(std::uint8_t number, ParameterStatus status) {
+    std::lock_guard guard(valuesLock_);
+    if (values_.firstFailedParameter == kNoFailedParameter)
+        values_.firstFailedParameter = number;
+    values_.parameterStates[numberToRow[number]] = {status, ParameterFailure::NoReply};
+    if (status == ParameterStatus::WriteFailed)
+        pendingWrites_.drop(number);
+}
+
 bool DeviceRecord::readAllParameters(ProgressSink* progress) {
     if (!port.isOpen())
         return false;
@@ -52,11 +104,14 @@ bool DeviceRecord::readAllParameters(ProgressSink* progress) {
     for (int number = 0; number < kParameterCount; ++number) {
         if (catalogueRow(numberToRow[number]).maximum == 0)
             continue;
-        setReadParameterNumber(static_cast<std::uint8_t>(number));
         if (progress)
             progress->setPosition(number);
+        setReadParameterNumber(static_cast<std::uint8_t>(number));
         port.enqueueOneShot(&readParameterTransaction);
-        waitForTransaction(readParameterTransaction, progress);
+        if (!waitForTransaction(readParameterTransaction, progress)) {
+            failCutOff(static_cast<std::uint8_t>(number), ParameterStatus::ReadFailed);
+            break;
+        }
     }
     reportTransferFailure("Ошибка считывания параметра П%d");
     return true;
@@ -65,20 +120,21 @@ bool DeviceRecord::readAllParameters(ProgressSink* progress) {
 bool DeviceRecord::writeAllParameters(ProgressSink* progress) {
     if (!port.isOpen())
         return false;
-    // A single write still in flight has its request built already: a row
-    // set now would not be sent, so let it finish first.
-    waitForTransaction(writeParameterTransaction, progress);
+    // Edits still owed go first, so that each row below is the only write
+    // in flight and its outcome is its own.
+    bool open = waitForTransaction(writeParameterTransaction, progress);
     resetFailedParameter();
-    for (int row = 0; row < kParameterCount; ++row) {
+    for (int row = 0; open && row < kParameterCount; ++row) {
         if (progress)
             progress->setPosition(row);
         const ParameterDescriptor& descriptor = catalogueRow(row);
         if (!(descriptor.flags & BulkWriteFlag))
             continue;
-        setWriteRequest(static_cast<std::uint8_t>(descriptor.number), parameterValue(row));
-        if (!port.isPending(&writeParameterTransaction))
-            port.enqueueOneShot(&writeParameterTransaction);
-        waitForTransaction(writeParameterTransaction, progress);
+        const auto number = static_cast<std::uint8_t>(descriptor.number);
+        queueWrite(number, parameterValue(row));
+        open = waitForTransaction(writeParameterTransaction, progress);
+        if (!open)
+            failCutOff(number, ParameterStatus::WriteFailed);
     }
     reportTransferFailure("Ошибка записи параметра П%d");
     return true;
@@ -87,15 +143,21 @@ bool DeviceRecord::writeAllParameters(ProgressSink* progress) {
 bool DeviceRecord::writeParameter(int number, std::uint8_t value) {
     if (number < 0 || number >= kParameterCount)
         return false;
+    queueWrite(static_cast<std::uint8_t>(number), value);
+    return true;
+}
+
+void DeviceRecord::queueWrite(std::uint8_t number, std::uint8_t value) {
     {
         std::lock_guard guard(valuesLock_);
-        values_.parameterValues[numberToRow[number]] = value;
-        writeParameterNumber_ = static_cast<std::uint8_t>(number);
-        writeValue_ = value;
+        const int row = numberToRow[number];
+        values_.parameterValues[row] = value;
+        values_.parameterStates[row] = {ParameterStatus::Edited, ParameterFailure::None};
+        pendingWrites_.add(number, value);
     }
-    if (!port.isPending(&writeParameterTransaction))
-        port.enqueueOneShot(&writeParameterTransaction);
-    return true;
+    // A write in flight re-arms the transaction from its callback when more is
+    // owed; arming it here too sends it once, not twice.
+    port.enqueueUnlessQueued(&writeParameterTransaction);
 }
 
 void DeviceRecord::prepareRequest(ModbusTransaction& transaction) {
@@ -103,48 +165,113 @@ void DeviceRecord::prepareRequest(ModbusTransaction& transaction) {
     std::uint8_t value = 0;
     {
         std::lock_guard guard(valuesLock_);
-        const auto kind = static_cast<TransactionKind>(tagKind(transaction.tag));
-        number = kind == TransactionKind::WriteParameter ? writeParameterNumber_ : readParameterNumber_;
-        value = writeValue_;
+        if (isKind(transaction, TransactionKind::WriteParameter)) {
+            // Armed with nothing owed cannot happen through the operations
+            // above; resending the last write then is the harmless choice.
+            if (const auto owed = pendingWrites_.front())
+                sentWrite_ = *owed;
+            number = sentWrite_.number;
+            value = sentWrite_.value;
+        } else {
+            number = readParameterNumber_;
+        }
     }
     if (tagKind(transaction.tag) <= 3)
         fillRequest(transaction, modbusAddress.load(), number, value);
 }
 
+// The outcome of the write just sent. True when more writes are owed.
+bool DeviceRecord::finishWriteLocked(const ModbusTransaction& transaction, ParameterStatus outcome,
+                                     ParameterFailure failure) {
+    PendingWrites::Write sent = sentWrite_;
+    sent.number = transaction.request[kRequestNumber];
+    sent.value = transaction.request[kRequestValue];
+    if (sent.number < kParameterCount && pendingWrites_.finish(sent) == PendingWrites::Finish::Done) {
+        const int row = numberToRow[sent.number];
+        values_.parameterStates[row] = {outcome, failure};
+        if (outcome == ParameterStatus::Written)
+            values_.parameterValues[row] = sent.value; // what the relay now holds
+    }
+    return !pendingWrites_.empty();
+}
+
+void DeviceRecord::rearmWrite(bool more) {
+    if (more)
+        port.enqueueUnlessQueued(&writeParameterTransaction);
+}
+
+void DeviceRecord::noteFailureLocked(const ModbusTransaction& transaction, ParameterFailure failure) {
+    const std::uint8_t number = transaction.request[kRequestNumber];
+    if (values_.firstFailedParameter == kNoFailedParameter)
+        values_.firstFailedParameter = number;
+    if (isKind(transaction, TransactionKind::ReadParameter) && number < kParameterCount)
+        values_.parameterStates[numberToRow[number]] = {ParameterStatus::ReadFailed, failure};
+}
+
 void DeviceRecord::storeReply(const ModbusTransaction& transaction) {
     const std::uint8_t* reply = transaction.reply;
-    std::lock_guard guard(valuesLock_);
-    switch (static_cast<TransactionKind>(tagKind(transaction.tag))) {
-    case TransactionKind::ReadParameter:
-        if (transaction.request[3] < kParameterCount)
-            values_.parameterValues[numberToRow[transaction.request[3]]] = reply[4];
-        break;
-    case TransactionKind::ReadState:
-        for (int k = 0; k < 32; ++k)
-            values_.stateBytes[k] = reply[2 + k];
-        ++values_.stateReplies;
-        break;
-    case TransactionKind::ReadAnalogValues:
-        for (int k = 0; k < 32; ++k)
-            values_.analogValues[k] = static_cast<std::int16_t>((reply[2 + 2 * k] << 8) | reply[3 + 2 * k]);
-        ++values_.analogReplies;
-        break;
-    case TransactionKind::WriteParameter:
-        break;
+    bool moreWrites = false;
+    {
+        std::lock_guard guard(valuesLock_);
+        switch (static_cast<TransactionKind>(tagKind(transaction.tag))) {
+        case TransactionKind::ReadParameter:
+            if (const std::uint8_t number = transaction.request[kRequestNumber]; number < kParameterCount) {
+                values_.parameterValues[numberToRow[number]] = reply[4];
+                values_.parameterStates[numberToRow[number]] = {ParameterStatus::Read, ParameterFailure::None};
+            }
+            break;
+        case TransactionKind::ReadState:
+            for (int k = 0; k < 32; ++k)
+                values_.stateBytes[k] = reply[2 + k];
+            ++values_.stateReplies;
+            break;
+        case TransactionKind::ReadAnalogValues:
+            for (int k = 0; k < 32; ++k)
+                values_.analogValues[k] = static_cast<std::int16_t>((reply[2 + 2 * k] << 8) | reply[3 + 2 * k]);
+            ++values_.analogReplies;
+            break;
+        case TransactionKind::WriteParameter:
+            // Confirmed only by a reply naming the register that was written.
+            if (echoesRequest(transaction)) {
+                moreWrites = finishWriteLocked(transaction, ParameterStatus::Written, ParameterFailure::None);
+            } else {
+                noteFailureLocked(transaction, ParameterFailure::BadReply);
+                moreWrites = finishWriteLocked(transaction, ParameterStatus::WriteFailed, ParameterFailure::BadReply);
+            }
+            break;
+        }
+        values_.missedReplies = 0;
+        values_.linkState = 1;
     }
-    values_.missedReplies = 0;
-    values_.linkState = 1;
+    rearmWrite(moreWrites);
 }
 
 void DeviceRecord::recordNoReply(const ModbusTransaction& transaction) {
-    const unsigned kind = tagKind(transaction.tag);
-    std::lock_guard guard(valuesLock_);
-    const bool parameterTransfer = kind == static_cast<unsigned>(TransactionKind::ReadParameter) ||
-                                   kind == static_cast<unsigned>(TransactionKind::WriteParameter);
-    if (parameterTransfer && values_.firstFailedParameter == kNoFailedParameter)
-        values_.firstFailedParameter = transaction.request[3];
-    if (values_.missedReplies < kMissedRepliesLimit)
-        ++values_.missedReplies;
-    else
-        values_.linkState = 0;
+    bool moreWrites = false;
+    {
+        std::lock_guard guard(valuesLock_);
+        if (isKind(transaction, TransactionKind::ReadParameter) || isKind(transaction, TransactionKind::WriteParameter))
+            noteFailureLocked(transaction, ParameterFailure::NoReply);
+        if (isKind(transaction, TransactionKind::WriteParameter))
+            moreWrites = finishWriteLocked(transaction, ParameterStatus::WriteFailed, ParameterFailure::NoReply);
+        if (values_.missedReplies < kMissedRepliesLimit)
+            ++values_.missedReplies;
+        else
+            values_.linkState = 0;
+    }
+    rearmWrite(moreWrites);
+}
+
+// A rejected reply fails the parameter it answered, but says nothing about
+// the link: it leaves the link state and the missed-reply count alone.
+void DeviceRecord::recordBadReply(const ModbusTransaction& transaction) {
+    bool moreWrites = false;
+    {
+        std::lock_guard guard(valuesLock_);
+        if (isKind(transaction, TransactionKind::ReadParameter) || isKind(transaction, TransactionKind::WriteParameter))
+            noteFailureLocked(transaction, ParameterFailure::BadReply);
+        if (isKind(transaction, TransactionKind::WriteParameter))
+            moreWrites = finishWriteLocked(transaction, ParameterStatus::WriteFailed, ParameterFailure::BadReply);
+    }
+    rearmWrite(moreWrites);
 }

@@ -25,11 +25,16 @@ void noReplyCallback(std::uint32_t tag, ModbusTransaction& transaction) {
         record->recordNoReply(transaction);
 }
 
+void badReplyCallback(std::uint32_t tag, ModbusTransaction& transaction) {
+    if (DeviceRecord* record = CZELTConfigurationDoc::recordForTag(tag))
+        record->recordBadReply(transaction);
+}
+
 void attachCallbacks(ModbusTransaction& transaction) {
     transaction.prepare = prepareCallback;
     transaction.checkReply = checkModbusReply;
     transaction.onReply = replyCallback;
-    transaction.onBadReply = nullptr;
+    transaction.onBadReply = badReplyCallback;
     transaction.onNoReply = noReplyCallback;
 }
 } // namespace
@@ -73,9 +78,17 @@ std::uint8_t DeviceRecord::parameterValue(int row) const {
     return values_.parameterValues[row];
 }
 
+ParameterState DeviceRecord::parameterState(int row) const {
+    std::lock_guard guard(valuesLock_);
+    return values_.parameterStates[row];
+}
+
 void DeviceRecord::setParameterValue(int row, std::uint8_t value) {
     std::lock_guard guard(valuesLock_);
     values_.parameterValues[row] = value;
+    values_.parameterStates[row] = {ParameterStatus::Loaded, ParameterFailure::None};
+    // The new value supersedes an edit not yet written.
+    pendingWrites_.drop(static_cast<std::uint8_t>(catalogueRow(row).number));
 }
 
 std::array<std::uint8_t, kParameterCount> DeviceRecord::parameterValues() const {
@@ -86,6 +99,13 @@ std::array<std::uint8_t, kParameterCount> DeviceRecord::parameterValues() const 
 void DeviceRecord::setParameterValues(const std::array<std::uint8_t, kParameterCount>& values) {
     std::lock_guard guard(valuesLock_);
     values_.parameterValues = values;
+    values_.parameterStates.fill({ParameterStatus::Loaded, ParameterFailure::None});
+    pendingWrites_.clear();
+}
+
+int DeviceRecord::pendingWriteCount() const {
+    std::lock_guard guard(valuesLock_);
+    return pendingWrites_.size();
 }
 
 std::uint8_t DeviceRecord::readParameterNumber() const {
@@ -96,12 +116,6 @@ std::uint8_t DeviceRecord::readParameterNumber() const {
 void DeviceRecord::setReadParameterNumber(std::uint8_t number) {
     std::lock_guard guard(valuesLock_);
     readParameterNumber_ = number;
-}
-
-void DeviceRecord::setWriteRequest(std::uint8_t number, std::uint8_t value) {
-    std::lock_guard guard(valuesLock_);
-    writeParameterNumber_ = number;
-    writeValue_ = value;
 }
 
 void DeviceRecord::resetFailedParameter() {

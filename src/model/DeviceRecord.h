@@ -3,11 +3,12 @@
 // reported, and its oscilloscope state.
 //
 // Threads: the device's scheduler thread writes the values (link state,
-// state bytes, analog values, one parameter per read reply, failure
-// bookkeeping) through the transaction callbacks; the user-interface thread
-// reads them as whole snapshots (values()) and writes parameters and the
-// request fields before it queues a transaction. Both sides go through
-// valuesLock_, held only while a snapshot is copied or a field is changed.
+// state bytes, analog values, one parameter per read reply, the parameters'
+// statuses, failure bookkeeping, the pending writes) through the transaction
+// callbacks; the user-interface thread reads them as whole snapshots
+// (values()) and writes parameters and the request fields before it queues a
+// transaction. Both sides go through valuesLock_, held only while a snapshot
+// is copied or a field is changed, never while a transaction is queued.
 // Everything else (choices, file names, scope) belongs to the user-interface
 // thread alone.
 #pragma once
@@ -16,6 +17,7 @@
 #include "comm/SerialPort.h"
 #include "model/DeviceValues.h"
 #include "model/ParameterFile.h"
+#include "model/PendingWrites.h"
 #include "scope/OscillogramFile.h"
 #include "scope/ScopeState.h"
 
@@ -50,22 +52,35 @@ public:
     std::uint8_t linkState() const;
     void setLinkState(std::uint8_t state);
     std::uint8_t parameterValue(int row) const;
+    ParameterState parameterState(int row) const;
+    // Values that did not come from the relay (a file, a caller): their rows
+    // become Loaded until written.
     void setParameterValue(int row, std::uint8_t value);
     std::array<std::uint8_t, kParameterCount> parameterValues() const;
     void setParameterValues(const std::array<std::uint8_t, kParameterCount>& values);
+    // Edits whose writes the relay has not yet confirmed or refused.
+    int pendingWriteCount() const;
 
     // Request fields read by prepareRequest on the scheduler thread.
     std::atomic<std::uint8_t> modbusAddress{0};
     std::uint8_t readParameterNumber() const;
     void setReadParameterNumber(std::uint8_t number);
-    void setWriteRequest(std::uint8_t number, std::uint8_t value);
 
     // Link operations (user-interface thread).
+    // Connecting starts a new connection: what was read or written before
+    // counts as not read; edits still owed are sent first.
     bool connect();
     bool disconnect();
+    // A bulk transfer ends early, reporting the parameter in progress, when
+    // the port is closed under it. firstFailedParameter names the first
+    // parameter whose reply was missing or rejected.
     bool readAllParameters(ProgressSink* progress);
     bool writeAllParameters(ProgressSink* progress);
+    // Shows the value at once (status Edited) and queues its write behind
+    // the edits still owed; the relay's confirmation makes it Written.
     bool writeParameter(int number, std::uint8_t value);
+    // Reads one parameter; true when the relay's reply gave its value.
+    bool readParameter(int number);
 
     // Parameter file (model/ParameterFile.h). Values and parameterFileName
     // change only on success.
@@ -80,6 +95,7 @@ public:
     void prepareRequest(ModbusTransaction& transaction);
     void storeReply(const ModbusTransaction& transaction);
     void recordNoReply(const ModbusTransaction& transaction);
+    void recordBadReply(const ModbusTransaction& transaction);
 
     // User-interface thread only.
     std::string parameterFileName;
@@ -99,13 +115,22 @@ public:
 private:
     void resetFailedParameter();
     std::uint16_t firstFailedParameter() const;
-    void waitForTransaction(const ModbusTransaction& transaction, ProgressSink* progress);
+    // False when the port was closed before the transaction ended; nothing
+    // of it is left queued then.
+    bool waitForTransaction(ModbusTransaction& transaction, ProgressSink* progress);
     void reportTransferFailure(const char* format);
+    void queueWrite(std::uint8_t number, std::uint8_t value);
+    // The exchange of `number` was cut off by the port closing.
+    void failCutOff(std::uint8_t number, ParameterStatus status);
+    // Caller holds valuesLock_.
+    void noteFailureLocked(const ModbusTransaction& transaction, ParameterFailure failure);
+    bool finishWriteLocked(const ModbusTransaction& transaction, ParameterStatus outcome, ParameterFailure failure);
+    void rearmWrite(bool more);
 
     std::uint8_t index_ = 0;
     mutable std::mutex valuesLock_;
     DeviceValues values_;
+    PendingWrites pendingWrites_;
+    PendingWrites::Write sentWrite_;
     std::uint8_t readParameterNumber_ = 0;
-    std::uint8_t writeParameterNumber_ = 0;
-    std::uint8_t writeValue_ = 0;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/ParameterCatalogue.h"
+#include "model/ParameterStatus.h"
 
 #include <array>
 #include <cstdint>
@@ -17,9 +18,11 @@ struct DeviceValues {
     std::array<std::uint8_t, 256> stateBytes{};    // 0..31 replaced by each ReadState reply
     std::array<std::int16_t, 32> analogValues{};   // replaced by each ReadAnalogValues reply
     std::array<std::uint8_t, kParameterCount> parameterValues{}; // by catalogue row
+    std::array<ParameterState, kParameterCount> parameterStates{}; // by catalogue row
     // Accepted replies so far, so a reader can tell a fresh poll from an old one.
     std::uint32_t stateReplies = 0;
     std::uint32_t analogReplies = 0;
 
     std::uint8_t parameter(int number) const { return parameterValues[numberToRow[number]]; }
+    ParameterState parameterState(int number) const { return parameterStates[numberToRow[number]]; }
 };

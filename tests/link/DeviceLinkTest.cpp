@@ -2,6 +2,7 @@
 #include "LinkFixture.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 std::vector<int> readableNumbers() {
@@ -114,31 +115,156 @@ TEST_F(DeviceLink, SilentRelayFailsTheReadAtP0DropsTheLinkAndRecovers) {
     EXPECT_EQ(record.values().missedReplies, 0);
 }
 
-TEST_F(DeviceLink, RejectedRepliesStoreNothingAndAreNotReported) {
+TEST_F(DeviceLink, RejectedRepliesStoreNothingAndFailTheTransfer) {
     SimOptions options = fastRelay();
     options.corruptProbability = 1.0;
     start(options);
     record.setParameterValue(numberToRow[0x30], 0xAB);
     ASSERT_TRUE(record.readAllParameters(nullptr));
-    EXPECT_EQ(record.values().parameter(0x30), 0xAB);
-    EXPECT_TRUE(prompts.messages().empty());
-    EXPECT_EQ(record.values().missedReplies, 0);
+    const DeviceValues values = record.values();
+    EXPECT_EQ(values.parameter(0x30), 0xAB);
+    EXPECT_EQ(values.parameterState(0x30), (ParameterState{ParameterStatus::ReadFailed, ParameterFailure::BadReply}));
+    EXPECT_EQ(values.firstFailedParameter, 0);
+    const auto messages = prompts.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Ошибка считывания параметра П0");
+    EXPECT_EQ(values.missedReplies, 0); // the relay did answer
 }
 
-TEST_F(DeviceLink, EditsQueuedBeforeTheWriteIsSentOnlySendTheLast) {
+// Records the parameter number of every write request put on the line.
+struct WriteLog {
+    explicit WriteLog(DeviceRecord& record) {
+        record.port.setTraceSink([this](const PortTraceEvent& event) {
+            if (event.kind == PortTraceKind::RequestSent && event.length == 11 && event.bytes[1] == 0x10) {
+                std::lock_guard guard(lock);
+                numbers.push_back(event.bytes[3]);
+            }
+        });
+    }
+    std::vector<int> sent() {
+        std::lock_guard guard(lock);
+        return numbers;
+    }
+    std::mutex lock;
+    std::vector<int> numbers;
+};
+
+TEST_F(DeviceLink, EditsMadeWhileDisconnectedAllReachTheRelayInOrder) {
     relay = std::make_unique<SimulatedRelay>(fastRelay());
     ASSERT_TRUE(relay->startPty());
-    const std::uint8_t original = relay->parameter(0x20);
-    // Closed port: the write waits at the head of the queue until connecting.
-    ASSERT_TRUE(record.writeParameter(0x20, static_cast<std::uint8_t>(original + 1)));
-    ASSERT_TRUE(record.writeParameter(0x21, 5));
+    WriteLog log(record);
+    ASSERT_TRUE(record.writeParameter(0x12, 7));
+    ASSERT_TRUE(record.writeParameter(0x15, 9));
+    ASSERT_TRUE(record.writeParameter(0x12, 8)); // the last value of 0x12 wins, in its first place
+    EXPECT_EQ(record.values().parameterState(0x12).status, ParameterStatus::Edited);
+    EXPECT_EQ(record.pendingWriteCount(), 2);
     ASSERT_TRUE(connectToRelay(record, *relay));
     record.port.waitUntilNotPending(&record.writeParameterTransaction);
 
-    EXPECT_EQ(relay->parameter(0x21), 5);
-    EXPECT_EQ(relay->parameter(0x20), original);
-    EXPECT_EQ(relay->stats().requests[0x10], 1u);
-    EXPECT_EQ(record.values().parameter(0x20), original + 1); // shown before any confirmation
+    EXPECT_EQ(log.sent(), (std::vector<int>{0x12, 0x15}));
+    EXPECT_EQ(relay->parameter(0x12), 8);
+    EXPECT_EQ(relay->parameter(0x15), 9);
+    const DeviceValues values = record.values();
+    EXPECT_EQ(values.parameterState(0x12).status, ParameterStatus::Written);
+    EXPECT_EQ(values.parameterState(0x15).status, ParameterStatus::Written);
+    EXPECT_EQ(record.pendingWriteCount(), 0);
+}
+
+TEST_F(DeviceLink, EditsMadeWhileAWriteIsInFlightFollowIt) {
+    start();
+    WriteLog log(record);
+    std::atomic<bool> armed{true};
+    // Held on the scheduler thread after the first write's request is sent,
+    // before its reply is collected: the edits below land meanwhile.
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    record.port.setTraceSink([&](const PortTraceEvent& event) {
+        if (event.kind != PortTraceKind::RequestSent || event.bytes[1] != 0x10 || !armed.exchange(false))
+            return;
+        held = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    ASSERT_TRUE(record.writeParameter(0x20, 3));
+    ASSERT_TRUE(waitFor([&] { return held.load(); }));
+    ASSERT_TRUE(record.writeParameter(0x21, 4));
+    ASSERT_TRUE(record.writeParameter(0x20, 5)); // edited again while its first write is out
+    release = true;
+    ASSERT_TRUE(waitFor([&] { return record.pendingWriteCount() == 0; }));
+    record.port.waitUntilNotPending(&record.writeParameterTransaction);
+
+    EXPECT_EQ(relay->parameter(0x20), 5);
+    EXPECT_EQ(relay->parameter(0x21), 4);
+    EXPECT_EQ(relay->stats().requests[0x10], 3u);
+    EXPECT_EQ(record.values().parameter(0x20), 5);
+    EXPECT_EQ(record.values().parameterState(0x20).status, ParameterStatus::Written);
+}
+
+TEST_F(DeviceLink, AWriteWithoutReplyStaysMarkedAndTheNextEditStillGoes) {
+    SimOptions options = fastRelay();
+    options.mutedParameters = {0x20};
+    start(options);
+    ASSERT_TRUE(record.writeParameter(0x20, 3));
+    ASSERT_TRUE(record.writeParameter(0x21, 4));
+    ASSERT_TRUE(waitFor([&] { return record.pendingWriteCount() == 0; }));
+    const DeviceValues values = record.values();
+    EXPECT_EQ(values.parameterState(0x20), (ParameterState{ParameterStatus::WriteFailed, ParameterFailure::NoReply}));
+    EXPECT_EQ(values.parameter(0x20), 3); // still shown, marked as not on the relay
+    EXPECT_EQ(values.firstFailedParameter, 0x20);
+    EXPECT_EQ(relay->parameter(0x21), 4);
+}
+
+// The port closed under a transfer ends it at once with the parameter in
+// progress reported, and leaves nothing to be sent at the next connect.
+TEST_F(DeviceLink, ABulkTransferStopsWhenItsPortCloses) {
+    struct ClosingProgress : ProgressSink {
+        ClosingProgress(DeviceRecord& r, int at) : record(r), closeAt(at) {}
+        void setPosition(int position) override {
+            positions.push_back(position);
+            if (position == closeAt)
+                closer = std::thread([this] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    record.port.closePort();
+                });
+        }
+        DeviceRecord& record;
+        int closeAt;
+        std::vector<int> positions;
+        std::thread closer;
+    };
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "write" : "read");
+        start();
+        prompts.clear();
+        ClosingProgress progress(record, 0x20);
+        ASSERT_TRUE(write ? record.writeAllParameters(&progress) : record.readAllParameters(&progress));
+        progress.closer.join();
+        const int stop = progress.positions.back();
+        EXPECT_LE(stop, 0x21);
+        const auto messages = prompts.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        const DeviceValues values = record.values();
+        EXPECT_NE(values.firstFailedParameter, kNoFailedParameter);
+        EXPECT_FALSE(record.port.isPending(&record.readParameterTransaction));
+        EXPECT_FALSE(record.port.isPending(&record.writeParameterTransaction));
+        EXPECT_EQ(record.pendingWriteCount(), 0);
+        ASSERT_TRUE(record.disconnect());
+    }
+}
+
+TEST_F(DeviceLink, StatusesTellReadValuesFromOthersAndAConnectionStartsAfresh) {
+    start();
+    ASSERT_TRUE(record.readAllParameters(nullptr));
+    const DeviceValues read = record.values();
+    for (int row = 0; row < kParameterCount; ++row)
+        EXPECT_EQ(read.parameterStates[row].status,
+                  catalogueRow(row).maximum == 0 ? ParameterStatus::NotRead : ParameterStatus::Read)
+            << "row " << row;
+    ASSERT_TRUE(record.disconnect());
+    ASSERT_TRUE(connectToRelay(record, *relay));
+    EXPECT_EQ(record.values().parameterState(0x20).status, ParameterStatus::NotRead);
+    record.setParameterValues(read.parameterValues);
+    EXPECT_EQ(record.values().parameterState(0x20).status, ParameterStatus::Loaded);
 }
 
 TEST_F(DeviceLink, ReplyInFlightAtDisconnectDoesNotSpoilTheNextSession) {

@@ -132,10 +132,10 @@ TEST_F(RecordCallbacks, AnalogWordsAreSignedBigEndian) {
 
 TEST_F(RecordCallbacks, FirstFailedParameterKeepsTheFirstNumber) {
     ModbusTransaction& write = record.writeParameterTransaction;
-    record.setWriteRequest(0x20, 7);
+    ASSERT_TRUE(record.writeParameter(0x20, 7));
+    ASSERT_TRUE(record.writeParameter(0x21, 7));
     write.prepare(write.tag, write);
     noReply(write);
-    record.setWriteRequest(0x21, 7);
     write.prepare(write.tag, write);
     noReply(write);
     EXPECT_EQ(record.values().firstFailedParameter, 0x20);
@@ -151,13 +151,45 @@ TEST_F(RecordCallbacks, WriteParameterRejectsNumber105AndSendsTheValueOfPrepareT
     EXPECT_EQ(record.parameterValue(17), 0x9C);
     ModbusTransaction& write = record.writeParameterTransaction;
     write.prepare(write.tag, write);
-    record.setWriteRequest(0x13, 0x64);
+    ASSERT_TRUE(record.writeParameter(0x13, 0x64));
     const std::uint8_t expected[] = {7, 0x10, 0, 0x13, 0, 1, 2, 0, 0x9C};
     for (int k = 0; k < 9; ++k)
         EXPECT_EQ(write.request[k], expected[k]) << "byte " << k;
     const ModbusCrcBytes crc = modbusCrc(write.request, 9);
     EXPECT_EQ(write.request[9], crc.low);
     EXPECT_EQ(write.request[10], crc.high);
+}
+
+// A 0x10 reply confirms a write only when it names the register written.
+TEST_F(RecordCallbacks, AWriteReplyNamingAnotherRegisterIsAFailedWrite) {
+    ModbusTransaction& write = record.writeParameterTransaction;
+    for (const std::uint8_t echoed : {0x13, 0x14}) {
+        ASSERT_TRUE(record.writeParameter(0x13, 0x9C));
+        write.prepare(write.tag, write);
+        reply(write, {0x01, 0x10, 0x00, echoed, 0x00, 0x01});
+        const ParameterState expected = echoed == 0x13
+                                            ? ParameterState{ParameterStatus::Written, ParameterFailure::None}
+                                            : ParameterState{ParameterStatus::WriteFailed, ParameterFailure::BadReply};
+        EXPECT_EQ(record.parameterState(numberToRow[0x13]), expected) << "echo " << int(echoed);
+        EXPECT_EQ(record.pendingWriteCount(), 0);
+    }
+    EXPECT_EQ(record.values().firstFailedParameter, 0x13);
+}
+
+TEST(PendingWritesOrder, LaterEditsKeepTheFirstPlaceAndOutliveAnEarlierSend) {
+    PendingWrites writes;
+    writes.add(0x20, 1);
+    writes.add(0x21, 2);
+    const PendingWrites::Write first = *writes.front();
+    writes.add(0x20, 3); // edited again while `first` is on its way
+    EXPECT_EQ(writes.finish(first), PendingWrites::Finish::Superseded);
+    ASSERT_EQ(writes.front()->number, 0x20);
+    EXPECT_EQ(writes.front()->value, 3);
+    EXPECT_EQ(writes.finish(*writes.front()), PendingWrites::Finish::Done);
+    EXPECT_EQ(writes.front()->number, 0x21);
+    writes.drop(0x21);
+    EXPECT_EQ(writes.finish(first), PendingWrites::Finish::Gone);
+    EXPECT_TRUE(writes.empty());
 }
 
 TEST_F(RecordCallbacks, BulkTransfersRefuseAClosedPort) {
