@@ -6,14 +6,40 @@
 #include <cstdio>
 
 namespace {
-void printParameters(const DeviceValues& values) {
+// Why a parameter has no value from this run.
+const char* missingReason(ParameterState state) {
+    if (state.failure == ParameterFailure::BadReply)
+        return "ошибка ответа";
+    return state.failure == ParameterFailure::NoReply ? "нет ответа" : "не считан";
+}
+
+bool readable(int number) { return catalogueRow(numberToRow[number]).maximum != 0; }
+
+int firstMissing(const DeviceValues& values) {
+    for (int number = 0; number < kParameterCount; ++number)
+        if (readable(number) && values.parameterState(number).status != ParameterStatus::Read)
+            return number;
+    return -1;
+}
+
+// One line per parameter; a value only where this run read it. Returns how
+// many parameters have none.
+int printParameters(const DeviceValues& values) {
+    int missing = 0;
     for (int number = 0; number < kParameterCount; ++number) {
         const ParameterDescriptor& row = catalogueRow(numberToRow[number]);
-        if (row.maximum == 0)
+        if (!readable(number))
             continue;
+        const ParameterState state = values.parameterState(number);
+        if (state.status != ParameterStatus::Read) {
+            std::printf("П%02X\t%s\t%s\t-\n", number, row.name, missingReason(state));
+            ++missing;
+            continue;
+        }
         const std::uint8_t raw = values.parameter(number);
         std::printf("П%02X\t%s\t%s\t%u\n", number, row.name, formatValue(row.flags, raw).c_str(), raw);
     }
+    return missing;
 }
 
 int runReadAll(const CliArgs& args) {
@@ -24,7 +50,14 @@ int runReadAll(const CliArgs& args) {
         return kExitOpenFailed;
     session.record().readAllParameters(nullptr);
     const DeviceValues values = session.record().values();
-    printParameters(values);
+    const int missing = printParameters(values);
+    if (missing > 0) {
+        std::fprintf(stderr, "zeltctl read-all: %d parameters not read (the first: П%02X)\n", missing,
+                     firstMissing(values));
+        if (out)
+            std::fprintf(stderr, "zeltctl read-all: %s left unchanged\n", out->c_str());
+        return kExitNoReply;
+    }
     if (out) {
         const ParameterFileResult saved = session.record().saveParameterFile(*out);
         if (!saved.ok()) {
@@ -32,7 +65,7 @@ int runReadAll(const CliArgs& args) {
             return 1;
         }
     }
-    return values.firstFailedParameter == kNoFailedParameter ? 0 : kExitNoReply;
+    return 0;
 }
 
 CommandRegistration registration{

@@ -19,7 +19,16 @@ int runWriteAll(const CliArgs& args) {
     if (!session.connect())
         return kExitOpenFailed;
     session.record().writeAllParameters(nullptr);
-    return session.record().values().firstFailedParameter == kNoFailedParameter ? 0 : kExitNoReply;
+    // Done only when the relay confirmed every row it was sent.
+    const DeviceValues values = session.record().values();
+    for (int row = 0; row < kParameterCount; ++row) {
+        const ParameterDescriptor& descriptor = catalogueRow(row);
+        if ((descriptor.flags & BulkWriteFlag) && values.parameterStates[row].status != ParameterStatus::Written) {
+            std::fprintf(stderr, "Ошибка записи параметра П%d\n", descriptor.number);
+            return kExitNoReply;
+        }
+    }
+    return 0;
 }
 
 CommandRegistration registration{

@@ -23,7 +23,8 @@ int runWrite(const CliArgs& args) {
     DeviceRecord& device = session.record();
     device.writeParameter(static_cast<int>(*number), *value);
     device.port.waitUntilNotPending(&device.writeParameterTransaction);
-    if (device.values().firstFailedParameter != kNoFailedParameter) {
+    // Written only once the relay confirmed it.
+    if (device.values().parameterState(static_cast<int>(*number)).status != ParameterStatus::Written) {
         std::fprintf(stderr, "Ошибка записи параметра П%ld\n", *number);
         return kExitNoReply;
     }

@@ -59,6 +59,11 @@ const std::map<std::string, ValueHandler>& valueOptions() {
                  throw SimUsageError(n + ": empty path");
              o.portPath = v;
          }},
+        {"--parameters", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
+             if (v.empty())
+                 throw SimUsageError(n + ": empty path");
+             o.parametersPath = v;
+         }},
         {"--baud", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
              const long baud = parseInteger(n, v, 1, 1000000);
              if (!termiosSpeed(static_cast<int>(baud)))
@@ -158,6 +163,7 @@ std::string simUsageText() {
            "  --wire-time        behave as a real line at the baud: wait the request's wire time,\n"
            "                     then send each reply byte at the character time (11 bits)\n"
            "  --reply-delay MS   extra delay before each reply\n"
+           "  --parameters FILE  start with the parameter set of FILE.prm instead of the defaults\n"
            "\n"
            "Dynamics and faults:\n"
            "  --seed S           seed of the motor simulation and of the faults (default 1)\n"

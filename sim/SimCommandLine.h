@@ -11,6 +11,7 @@ struct SimProgramOptions {
     bool pty = false;     // --pty (also implied by --com)
     int comNumber = 0;    // --com N: link COMn to the pseudo-terminal; 0 = none
     std::string portPath; // --port PATH
+    std::string parametersPath; // --parameters FILE.prm: the memory to start with
     bool help = false;
 };
 

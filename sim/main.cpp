@@ -1,4 +1,6 @@
 // zelt-sim: a simulated relay on a pseudo-terminal or a real serial line.
+#include "model/ParameterCatalogue.h"
+#include "model/ParameterFile.h"
 #include "sim/ComPortLink.h"
 #include "sim/SimCommandLine.h"
 #include "sim/SimulatedRelay.h"
@@ -39,6 +41,16 @@ int serve(const SimProgramOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
 
     SimulatedRelay relay(options.relay);
+    if (!options.parametersPath.empty()) {
+        ParameterValues values{};
+        const ParameterFileResult loaded = loadParameterFile(options.parametersPath, values);
+        if (!loaded.ok()) {
+            std::cerr << "zelt-sim: cannot use " << options.parametersPath << ": " << loaded.description() << '\n';
+            return kFailureExit;
+        }
+        for (int row = 0; row < kParameterCount; ++row)
+            relay.setParameter(catalogueRow(row).number, values[row]);
+    }
     const bool started = options.pty ? relay.startPty() : relay.startOnPath(options.portPath);
     if (!started) {
         std::cerr << "zelt-sim: " << relay.lastError() << '\n';
