@@ -124,6 +124,7 @@ bool DeviceRecord::writeAllParameters(ProgressSink* progress) {
     // in flight and its outcome is its own.
     bool open = waitForTransaction(writeParameterTransaction, progress);
     resetFailedParameter();
+    setBulkWriting(true);
     for (int row = 0; open && row < kParameterCount; ++row) {
         if (progress)
             progress->setPosition(row);
@@ -136,8 +137,23 @@ bool DeviceRecord::writeAllParameters(ProgressSink* progress) {
         if (!open)
             failCutOff(number, ParameterStatus::WriteFailed);
     }
+    setBulkWriting(false);
     reportTransferFailure("Ошибка записи параметра П%d");
     return true;
+}
+
+void DeviceRecord::setBulkWriting(bool bulk) {
+    std::lock_guard guard(valuesLock_);
+    bulkWriting_ = bulk;
+}
+
+std::optional<std::uint8_t> DeviceRecord::takeFailedWrite() {
+    std::lock_guard guard(valuesLock_);
+    if (unreportedWriteFailure_ == kNoFailedParameter)
+        return std::nullopt;
+    const auto number = static_cast<std::uint8_t>(unreportedWriteFailure_);
+    unreportedWriteFailure_ = kNoFailedParameter;
+    return number;
 }
 
 bool DeviceRecord::writeParameter(int number, std::uint8_t value) {
@@ -191,6 +207,8 @@ bool DeviceRecord::finishWriteLocked(const ModbusTransaction& transaction, Param
         values_.parameterStates[row] = {outcome, failure};
         if (outcome == ParameterStatus::Written)
             values_.parameterValues[row] = sent.value; // what the relay now holds
+        else if (!bulkWriting_ && unreportedWriteFailure_ == kNoFailedParameter)
+            unreportedWriteFailure_ = sent.number;
     }
     return !pendingWrites_.empty();
 }

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 // Where a bulk transfer reports its progress. pump() is called while the
@@ -81,6 +82,9 @@ public:
     bool writeParameter(int number, std::uint8_t value);
     // Reads one parameter; true when the relay's reply gave its value.
     bool readParameter(int number);
+    // The first parameter whose single write (writeParameter) failed since
+    // the last call, once; failures of a bulk write are its own to report.
+    std::optional<std::uint8_t> takeFailedWrite();
 
     // Parameter file (model/ParameterFile.h). Values and parameterFileName
     // change only on success.
@@ -126,11 +130,14 @@ private:
     void noteFailureLocked(const ModbusTransaction& transaction, ParameterFailure failure);
     bool finishWriteLocked(const ModbusTransaction& transaction, ParameterStatus outcome, ParameterFailure failure);
     void rearmWrite(bool more);
+    void setBulkWriting(bool bulk);
 
     std::uint8_t index_ = 0;
     mutable std::mutex valuesLock_;
     DeviceValues values_;
     PendingWrites pendingWrites_;
     PendingWrites::Write sentWrite_;
+    std::uint16_t unreportedWriteFailure_ = kNoFailedParameter;
+    bool bulkWriting_ = false;
     std::uint8_t readParameterNumber_ = 0;
 };

@@ -54,3 +54,22 @@ bool formatLiveValue(const DeviceValues& values, int group, int position, std::s
     nameText = live->name;
     return true;
 }
+
+std::string parameterStatusNote(ParameterState state) {
+    const char* reason = state.failure == ParameterFailure::BadReply ? "ошибка ответа" : "нет ответа";
+    switch (state.status) {
+    case ParameterStatus::Edited:
+        return "не записан";
+    case ParameterStatus::Loaded:
+        return "загружен, не записан";
+    case ParameterStatus::ReadFailed:
+        return std::string("не считан: ") + reason;
+    case ParameterStatus::WriteFailed:
+        return std::string("не записан: ") + reason;
+    case ParameterStatus::NotRead:
+    case ParameterStatus::Read:
+    case ParameterStatus::Written:
+        break;
+    }
+    return {};
+}

@@ -23,3 +23,8 @@ bool formatParameterValue(const DeviceValues& values, int number, std::uint8_t f
 // Clears all three texts first; fails like formatParameter.
 bool formatLiveValue(const DeviceValues& values, int group, int position, std::string& idText,
                      std::string& nameText, std::string& valueText);
+
+// What the parameters list notes beside a value the relay is not known to
+// hold: an edit or a loaded value not yet written, or a failed exchange. Empty
+// for a value read or confirmed in this connection, and for one not yet read.
+std::string parameterStatusNote(ParameterState state);

@@ -267,11 +267,24 @@ void CZELTConfigurationView::OnHScroll(int position)
 
 void CZELTConfigurationView::OnTimer()
 {
+    reportFailedWrites();
     if (DevicePanel* showing = shownPanel())
         showing->Refresh();
     if (OscilloscopeCommands* scope = oscilloscopeCommands())
         scope->sampleTick();
     refreshTimer_.start();
+}
+
+// A single write is confirmed or refused long after its edit dialog closed;
+// a refusal is told once, as a bulk write tells its first failure.
+void CZELTConfigurationView::reportFailedWrites()
+{
+    for (DeviceRecord& record : document_->devices) {
+        if (const auto number = record.takeFailedWrite()) {
+            const std::string text = "Ошибка записи параметра П" + std::to_string(*number);
+            prompts().showMessage({text, "Предупреждение", MessageIcon::Error, MessageButtons::Ok, {}});
+        }
+    }
 }
 
 void CZELTConfigurationView::paintEvent(QPaintEvent* event)

@@ -78,6 +78,7 @@ protected:
 private:
     QRegion paintingRegion_;
     void OnTimer();
+    void reportFailedWrites();
     void chooseColour(void (OscilloscopeCommands::*apply)(std::uint32_t));
 
     CZELTConfigurationDoc* document_;

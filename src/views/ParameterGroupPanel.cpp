@@ -18,7 +18,13 @@
 namespace {
 constexpr std::uint32_t kHeadingColour = 0x7F0000; // RGB(0, 0, 127)
 
+constexpr int kNotesColumn = 3;
+
 QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QString statusNote(const DeviceValues& values, const ParameterDescriptor& descriptor) {
+    return text(parameterStatusNote(values.parameterState(descriptor.number)));
+}
 } // namespace
 
 ParameterGroupPanel::ParameterGroupPanel(CZELTConfigurationView& owner)
@@ -59,7 +65,8 @@ void ParameterGroupPanel::fillLists() {
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
         if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor))
-            parameterList_->AddRow(text(identifier), text(name), text(value), QString(), descriptor);
+            parameterList_->AddRow(text(identifier), text(name), text(value), statusNote(values, *descriptor),
+                                   descriptor);
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
         if (formatLiveValue(values, groupIndex_, row, identifier, name, value))
@@ -71,8 +78,10 @@ void ParameterGroupPanel::Refresh() {
     std::string identifier, name, value;
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
-        if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor))
+        if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor)) {
             parameterList_->SetCellText(row, ParameterListCtrl::kValueColumn, text(value));
+            parameterList_->SetCellText(row, kNotesColumn, statusNote(values, *descriptor));
+        }
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
         if (formatLiveValue(values, groupIndex_, row, identifier, name, value))

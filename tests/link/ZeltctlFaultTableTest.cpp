@@ -79,7 +79,7 @@ TEST_P(ZeltctlFaultTable, ReadAllPrintsAndSavesOnlyTheRelaysValues) {
         if (raw == "-")
             continue;
         ++valued;
-        EXPECT_EQ(std::stoi(raw), relaySet[numberToRow[number]]) << line;
+        EXPECT_EQ(std::stoi(raw), int{relaySet[numberToRow[number]]}) << line;
     }
     EXPECT_EQ(printed, 96);
     if (read.exitCode == 0) {

@@ -152,6 +152,35 @@ private slots:
         QCOMPARE(lamp(0), int(TreeImage::GreenLamp));
     }
 
+    // Values the relay does not hold are noted beside them until it confirms
+    // them; a write it never confirms is told once and stays noted.
+    void editsNotOnTheRelayAreNotedAndARefusedWriteIsTold() {
+        ScopedScriptedPrompts prompts;
+        app_->selectGroup(0, 9);
+        ParameterListCtrl& parameters = *groupPanel().parameterList();
+        const ParameterDescriptor& kept = *parameters.rowData(0);
+        const ParameterDescriptor& refused = *parameters.rowData(1);
+        SimOptions options;
+        options.mutedParameters = {refused.number};
+        SimulatedRelay relay(options);
+        QVERIFY(relay.startPty());
+        PanelTestEnvironment::linkPort(1, QString::fromStdString(relay.ptyPath()));
+
+        const std::uint8_t value = static_cast<std::uint8_t>(relay.parameter(kept.number) ^ 1);
+        QVERIFY(app_->record(0).writeParameter(kept.number, value)); // while disconnected
+        QTRY_COMPARE_WITH_TIMEOUT(parameters.cellText(0, 3), QStringLiteral("не записан"), kTimeoutMs);
+        app_->connectDevice(0, 1);
+        app_->selectGroup(0, 9);
+        QTRY_COMPARE_WITH_TIMEOUT(int(relay.parameter(kept.number)), int(value), kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(parameters.cellText(0, 3), QString(), kTimeoutMs);
+
+        QVERIFY(app_->record(0).writeParameter(refused.number, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(parameters.cellText(1, 3), QStringLiteral("не записан: нет ответа"), kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(int(prompts.messages().size()), 1, kTimeoutMs);
+        QCOMPARE(QString::fromStdString(prompts.messages()[0].text),
+                 QStringLiteral("Ошибка записи параметра П%1").arg(refused.number));
+    }
+
     void twoDevicesOnTwoRelaysAtOnce() {
         ScopedScriptedPrompts prompts;
         auto first = startRelay(1, 1);
