@@ -1,6 +1,8 @@
 // The COMn entry of the port mapping that points the configurator at the
-// simulator's line: created on start, removed on exit. An existing stale link
-// is replaced; any other file in its place is left alone and refused.
+// simulator's line: created on start, removed on exit if it still points
+// there. A stale link (its target gone) is replaced; a link whose target
+// exists (another simulator's line, or a real one) and any other file in its
+// place are left alone and refused.
 #pragma once
 
 #include <string>

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include "model/ReadableFile.h"
+
 #include <unistd.h>
 
 namespace {
@@ -30,6 +31,8 @@ ParameterFileResult fromSave(const FileSaveResult& save) {
         return {};
     case FileSaveStep::Create:
         return {ParameterFileStatus::OpenFailed, save.error};
+    case FileSaveStep::Refused:
+        return {ParameterFileStatus::NotRegularFile, 0, 0, save.kind};
     case FileSaveStep::Write:
     case FileSaveStep::Replace:
         break;
@@ -47,6 +50,8 @@ std::string ParameterFileResult::description() const {
         return std::string("cannot open: ") + std::strerror(error);
     case ParameterFileStatus::NotParameterFile:
         return "not a parameter file";
+    case ParameterFileStatus::NotRegularFile:
+        return notRegularFileText(kind);
     case ParameterFileStatus::IoError:
         break;
     }
@@ -71,13 +76,14 @@ std::array<std::uint8_t, kParameterFileSize> encodeParameterFile(const Parameter
 }
 
 ParameterFileResult loadParameterFile(const std::string& path, ParameterValues& values) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {ParameterFileStatus::OpenFailed, errno};
+    const ReadableFile file(path);
+    if (file.refused())
+        return {ParameterFileStatus::NotRegularFile, 0, 0, file.kind()};
+    if (!file.isOpen())
+        return {ParameterFileStatus::OpenFailed, file.error()};
     std::array<std::uint8_t, kParameterFileSize> bytes{};
     std::size_t length = 0;
-    const int error = readUpTo(fd, bytes, length);
-    ::close(fd);
+    const int error = readUpTo(file.fd(), bytes, length);
     if (error)
         return {ParameterFileStatus::IoError, error};
     // The whole file is read before any value changes, so a read error

@@ -22,16 +22,18 @@ enum class ParameterFileStatus {
     OpenFailed,       // the file could not be opened or created
     NotParameterFile, // fewer than four bytes, or not the signature
     IoError,          // reading or writing failed after the file was opened
+    NotRegularFile,   // the path names a directory, FIFO, device or socket; left as it is
 };
 
 struct ParameterFileResult {
     ParameterFileStatus status = ParameterFileStatus::Ok;
     int error = 0;            // errno for OpenFailed and IoError
     std::size_t rowsRead = 0; // rows a successful load replaced (fewer than 105 for a short file)
+    FileKind kind = FileKind::Regular; // what the path names, for NotRegularFile
 
     bool ok() const { return status == ParameterFileStatus::Ok; }
     // A short English description, e.g. "not a parameter file" or
-    // "read error: Is a directory".
+    // "not a regular file (a FIFO)".
     std::string description() const;
 };
 
@@ -41,10 +43,12 @@ struct ParameterFileResult {
 ParameterFileStatus decodeParameterFile(std::span<const std::uint8_t> bytes, ParameterValues& values);
 std::array<std::uint8_t, kParameterFileSize> encodeParameterFile(const ParameterValues& values);
 
-// Changes `values` only on success: an unopenable file, a wrong signature or
-// a read error leaves them as they were.
+// Changes `values` only on success: an unopenable file, a wrong signature, a
+// read error or anything but a regular file (refused without waiting on it)
+// leaves them as they were.
 ParameterFileResult loadParameterFile(const std::string& path, ParameterValues& values);
 
-// Writes exactly 109 bytes. The previous file at `path` survives any failure.
+// Writes exactly 109 bytes. The previous file at `path` survives any failure;
+// anything there but a regular file is refused.
 ParameterFileResult saveParameterFile(const std::string& path, const ParameterValues& values,
                                       const FileWriteOps& ops = systemFileWriteOps());

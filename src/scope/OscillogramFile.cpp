@@ -1,10 +1,10 @@
 #include "scope/OscillogramFile.h"
 
+#include "model/ReadableFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,13 +37,8 @@ private:
     int error_ = 0;
 };
 
-OscillogramFileResult loadOpened(int fd, ScopeTraces& traces, OscillogramFileCounts* counts) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return {OscillogramFileStatus::IoError, errno};
-    if (!S_ISREG(info.st_mode))
-        return {OscillogramFileStatus::OpenFailed, S_ISDIR(info.st_mode) ? EISDIR : EINVAL};
-    FileSource source(fd, static_cast<std::uint64_t>(info.st_size));
+OscillogramFileResult loadOpened(const ReadableFile& file, ScopeTraces& traces, OscillogramFileCounts* counts) {
+    FileSource source(file.fd(), file.size());
     const OscillogramFileStatus status = decodeOscillogram(source, traces, counts);
     if (status == OscillogramFileStatus::IoError && source.error() == 0)
         return {OscillogramFileStatus::Malformed, 0};
@@ -56,6 +51,8 @@ OscillogramFileResult fromSave(const FileSaveResult& save) {
         return {};
     case FileSaveStep::Create:
         return {OscillogramFileStatus::OpenFailed, save.error};
+    case FileSaveStep::Refused:
+        return {OscillogramFileStatus::NotRegularFile, 0, save.kind};
     case FileSaveStep::Write:
     case FileSaveStep::Replace:
         break;
@@ -73,6 +70,8 @@ std::string OscillogramFileResult::description() const {
         return std::string("cannot open: ") + std::strerror(error);
     case OscillogramFileStatus::NotOscillogramFile:
         return "not an oscillogram file";
+    case OscillogramFileStatus::NotRegularFile:
+        return notRegularFileText(kind);
     case OscillogramFileStatus::Malformed:
         return "input/output error: the file is truncated or damaged";
     case OscillogramFileStatus::IoError:
@@ -83,12 +82,12 @@ std::string OscillogramFileResult::description() const {
 
 OscillogramFileResult loadOscillogramFile(const std::string& path, ScopeTraces& traces,
                                           OscillogramFileCounts* counts) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {OscillogramFileStatus::OpenFailed, errno};
-    const OscillogramFileResult result = loadOpened(fd, traces, counts);
-    ::close(fd);
-    return result;
+    const ReadableFile file(path);
+    if (file.refused())
+        return {OscillogramFileStatus::NotRegularFile, 0, file.kind()};
+    if (!file.isOpen())
+        return {OscillogramFileStatus::OpenFailed, file.error()};
+    return loadOpened(file, traces, counts);
 }
 
 OscillogramFileResult saveOscillogramFile(const std::string& path, const ScopeTraces& traces,

@@ -14,11 +14,24 @@ constexpr const char* kOscillogramSuffix = "osc";
 
 // A truncated or damaged file is a failure of reading it, not a foreign file:
 // its signature was right.
+FileFailure fileFailureOf(OscillogramFileStatus status) {
+    switch (status) {
+    case OscillogramFileStatus::OpenFailed:
+        return FileFailure::OpenFailed;
+    case OscillogramFileStatus::NotRegularFile:
+        return FileFailure::NotRegularFile;
+    case OscillogramFileStatus::Ok:
+    case OscillogramFileStatus::NotOscillogramFile:
+    case OscillogramFileStatus::Malformed:
+    case OscillogramFileStatus::IoError:
+        break;
+    }
+    return FileFailure::IoError;
+}
+
 void reportOscillogramFileError(FileAccess access, const std::string& path,
                                 const OscillogramFileResult& result) {
-    const FileFailure failure =
-        result.status == OscillogramFileStatus::OpenFailed ? FileFailure::OpenFailed : FileFailure::IoError;
-    reportFileError(fileErrorText(access, path, failure), result.description());
+    reportFileError(fileErrorText(access, path, fileFailureOf(result.status)), result.description());
 }
 
 DeviceRecord* currentRecord(CMainFrame& frame) {

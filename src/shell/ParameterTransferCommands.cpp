@@ -12,12 +12,24 @@ namespace {
 constexpr const char* kParameterFileFilter = "Parameter Files (*.prm)|*.prm";
 constexpr const char* kParameterFileSuffix = "prm";
 
+FileFailure fileFailureOf(ParameterFileStatus status) {
+    switch (status) {
+    case ParameterFileStatus::OpenFailed:
+        return FileFailure::OpenFailed;
+    case ParameterFileStatus::NotRegularFile:
+        return FileFailure::NotRegularFile;
+    case ParameterFileStatus::Ok:
+    case ParameterFileStatus::NotParameterFile:
+    case ParameterFileStatus::IoError:
+        break;
+    }
+    return FileFailure::IoError;
+}
+
 std::string parameterFileErrorText(FileAccess access, const std::string& path, ParameterFileStatus status) {
     if (status == ParameterFileStatus::NotParameterFile)
         return "Файл " + path + " не является файлом параметров.";
-    return fileErrorText(access, path,
-                         status == ParameterFileStatus::OpenFailed ? FileFailure::OpenFailed
-                                                                   : FileFailure::IoError);
+    return fileErrorText(access, path, fileFailureOf(status));
 }
 
 void reportParameterFileError(FileAccess access, const std::string& path, const ParameterFileResult& result) {
@@ -60,9 +72,10 @@ void runLoadParameterFile(CMainFrame& frame) {
     if (!path)
         return;
     // A file that cannot be opened or lacks the signature is passed over
-    // silently; only a read error is reported.
+    // silently; a read error is reported, and so is a path that is no
+    // regular file, which was refused rather than read.
     const ParameterFileResult result = record->loadParameterFile(*path);
-    if (result.status == ParameterFileStatus::IoError)
+    if (result.status == ParameterFileStatus::IoError || result.status == ParameterFileStatus::NotRegularFile)
         reportParameterFileError(FileAccess::Reading, *path, result);
 }
 

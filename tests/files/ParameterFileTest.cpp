@@ -128,7 +128,7 @@ TEST_F(ParameterFileTest, LoadFailuresReportTheCauseAndChangeNothing) {
         int error;
     } cases[] = {
         {folder / "missing.prm", ParameterFileStatus::OpenFailed, ENOENT},
-        {folder, ParameterFileStatus::IoError, EISDIR}, // opens, then reading fails
+        {folder / "missing" / "x.prm", ParameterFileStatus::OpenFailed, ENOENT},
     };
     for (const auto& c : cases) {
         ParameterValues values = pattern();
@@ -154,6 +154,24 @@ int failingSync(int) {
 int realSync(int fd) { return ::fsync(fd); }
 ssize_t realWrite(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 
+// Where the file system has no unnamed files the save goes through a named
+// temporary file instead; both ways are held to the same results.
+int noUnnamedFiles(const char*, mode_t) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+struct SaveRoute {
+    const char* what;
+    int (*openUnnamed)(const char*, mode_t);
+};
+const SaveRoute kRoutes[] = {{"unnamed file", openUnnamedFile}, {"named temporary", noUnnamedFiles}};
+
+FileWriteOps through(const SaveRoute& route, FileWriteOps ops = systemFileWriteOps()) {
+    ops.openUnnamed = route.openUnnamed;
+    return ops;
+}
+
 TEST_F(ParameterFileTest, AFailedSaveKeepsThePreviousFileAndLeavesNoTemporary) {
     const struct {
         const char* what;
@@ -166,13 +184,15 @@ TEST_F(ParameterFileTest, AFailedSaveKeepsThePreviousFileAndLeavesNoTemporary) {
     };
     const fs::path file = folder / "keep.prm";
     const Bytes previous = concat(signature(), body(105));
-    for (const auto& c : cases) {
-        writeBytes(file, previous);
-        const ParameterFileResult result = saveParameterFile(file, filled(0x11), c.ops);
-        EXPECT_EQ(result.status, ParameterFileStatus::IoError) << c.what;
-        EXPECT_EQ(result.error, c.error) << c.what;
-        EXPECT_EQ(readBytes(file), previous) << c.what;
-        EXPECT_EQ(folderEntries(), std::vector<std::string>{"keep.prm"}) << c.what;
+    for (const SaveRoute& route : kRoutes) {
+        for (const auto& c : cases) {
+            writeBytes(file, previous);
+            const ParameterFileResult result = saveParameterFile(file, filled(0x11), through(route, c.ops));
+            EXPECT_EQ(result.status, ParameterFileStatus::IoError) << route.what << ", " << c.what;
+            EXPECT_EQ(result.error, c.error) << route.what << ", " << c.what;
+            EXPECT_EQ(readBytes(file), previous) << route.what << ", " << c.what;
+            EXPECT_EQ(folderEntries(), std::vector<std::string>{"keep.prm"}) << route.what << ", " << c.what;
+        }
     }
 }
 
@@ -183,33 +203,79 @@ TEST_F(ParameterFileTest, SavingIntoAMissingFolderFailsToOpenAndCreatesNothing) 
     EXPECT_TRUE(folderEntries().empty());
 }
 
-TEST_F(ParameterFileTest, SaveKeepsAnExistingFilesModeAndGivesANewOneTheUsualMode) {
-    const fs::path existing = folder / "existing.prm";
-    writeBytes(existing, {});
-    ::chmod(existing.c_str(), 0640);
-    const mode_t previousMask = ::umask(027);
-    const bool savedExisting = saveParameterFile(existing, pattern()).ok();
-    const bool savedNew = saveParameterFile(folder / "new.prm", pattern()).ok();
-    ::umask(previousMask);
-    ASSERT_TRUE(savedExisting && savedNew);
+TEST_F(ParameterFileTest, SaveKeepsAnExistingFilesModeAndOwnerAndGivesANewOneTheUsualMode) {
+    // Another owner can be kept only by a process allowed to give files away.
+    const bool mayChown = ::geteuid() == 0;
+    for (const SaveRoute& route : kRoutes) {
+        const fs::path existing = folder / "existing.prm";
+        const fs::path fresh = folder / "new.prm";
+        fs::remove(fresh);
+        writeBytes(existing, {});
+        ::chmod(existing.c_str(), 0640);
+        if (mayChown) {
+            ASSERT_EQ(::chown(existing.c_str(), 4321, 4322), 0);
+        }
+        const mode_t previousMask = ::umask(027);
+        const bool savedExisting = saveParameterFile(existing, pattern(), through(route)).ok();
+        const bool savedNew = saveParameterFile(fresh, pattern(), through(route)).ok();
+        ::umask(previousMask);
+        ASSERT_TRUE(savedExisting && savedNew) << route.what;
 
-    struct stat info {};
-    ASSERT_EQ(::stat(existing.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    ASSERT_EQ(::stat((folder / "new.prm").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u); // 0666 under umask 027, not the temporary file's 0600
+        struct stat info {};
+        ASSERT_EQ(::stat(existing.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u) << route.what;
+        if (mayChown) {
+            EXPECT_EQ(info.st_uid, 4321u) << route.what;
+            EXPECT_EQ(info.st_gid, 4322u) << route.what;
+        }
+        ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+        // 0666 under umask 027, not a temporary file's 0600
+        EXPECT_EQ(info.st_mode & 07777, 0640u) << route.what;
+        EXPECT_EQ(readBytes(fresh), concat(signature(), body(105))) << route.what;
+        EXPECT_EQ(folderEntries().size(), 2u) << route.what;
+    }
 }
 
-TEST_F(ParameterFileTest, SavingThroughASymbolicLinkReplacesTheLinkedFile) {
+// The links stay links: the file at their end is replaced, or created when
+// there is none yet.
+TEST_F(ParameterFileTest, SavingThroughSymbolicLinksReplacesTheLinkedFile) {
     fs::create_directory(folder / "real");
-    const fs::path real = folder / "real" / "set.prm";
-    writeBytes(real, Bytes(109, 0));
-    const fs::path link = folder / "link.prm";
-    fs::create_symlink(real, link);
+    const struct {
+        const char* what;
+        const char* link;
+        const char* pointsTo; // relative to the link's folder unless absolute
+        const char* file;     // where the bytes must land
+        bool fileExists;
+    } cases[] = {
+        {"absolute link", "abs.prm", nullptr, "real/a.prm", true},
+        {"relative link", "rel.prm", "real/b.prm", "real/b.prm", true},
+        {"link to a link", "chain.prm", "rel.prm", "real/b.prm", true},
+        {"link to no file yet", "dangling.prm", "real/c.prm", "real/c.prm", false},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = folder / c.file;
+        if (c.fileExists)
+            writeBytes(file, Bytes(109, 0));
+        const fs::path link = folder / c.link;
+        fs::create_symlink(c.pointsTo ? fs::path(c.pointsTo) : file, link);
+        const fs::path linkedTo = fs::read_symlink(link);
 
-    ASSERT_TRUE(saveParameterFile(link, pattern()).ok());
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(readBytes(real), concat(signature(), body(105)));
+        ASSERT_TRUE(saveParameterFile(link, pattern()).ok()) << c.what;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+        EXPECT_EQ(fs::read_symlink(link), linkedTo) << c.what;
+        EXPECT_EQ(readBytes(file), concat(signature(), body(105))) << c.what;
+        writeBytes(file, Bytes(109, 0)); // the next case's link may end here too
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "real"), {}), 3);
+}
+
+TEST_F(ParameterFileTest, ALinkLoopIsAFailureToCreate) {
+    fs::create_symlink("b.prm", folder / "a.prm");
+    fs::create_symlink("a.prm", folder / "b.prm");
+    const ParameterFileResult result = saveParameterFile(folder / "a.prm", pattern());
+    EXPECT_EQ(result.status, ParameterFileStatus::OpenFailed);
+    EXPECT_EQ(result.error, ELOOP);
+    EXPECT_TRUE(fs::is_symlink(folder / "a.prm"));
 }
 
 // A real filesystem with room for one small file only: saving a second set

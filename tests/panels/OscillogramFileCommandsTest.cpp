@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Four traces unlike the defaults in every field; trace 2 is disabled and empty.
@@ -145,14 +147,18 @@ private slots:
         swapped.replace(0, 4, QByteArray::fromHex("12346666"));
         QTest::addColumn<bool>("load");
         QTest::addColumn<QString>("name");        // empty: the dialog is cancelled
-        QTest::addColumn<QByteArray>("contents"); // null: no file is made; "dir": a folder
+        QTest::addColumn<QByteArray>("contents"); // null: no file is made; "dir": a folder; "fifo": a FIFO
         QTest::addColumn<QString>("message");     // %1 stands for the path; empty: passed over silently
         QTest::newRow("load cancelled") << true << QString() << QByteArray() << QString();
         QTest::newRow("save cancelled") << false << QString() << QByteArray() << QString();
         QTest::newRow("signature reversed") << true << "swapped.osc" << swapped << QString();
         QTest::newRow("three bytes") << true << "short.osc" << QByteArray::fromHex("666634") << QString();
         QTest::newRow("missing file") << true << "absent.osc" << QByteArray() << QString();
-        QTest::newRow("a folder") << true << "folder.osc" << QByteArray("dir") << QString();
+        QTest::newRow("a folder") << true << "folder.osc" << QByteArray("dir")
+                                  << "Файл %1 не является обычным файлом и не был прочитан.";
+        // No writer ever comes: loading must refuse it rather than wait.
+        QTest::newRow("a FIFO") << true << "pipe.osc" << QByteArray("fifo")
+                                << "Файл %1 не является обычным файлом и не был прочитан.";
         QTest::newRow("last sample cut off")
             << true << "cut.osc" << valid.left(valid.size() - 1) << "Ошибка при чтении файла %1.";
         QTest::newRow("only the first block")
@@ -160,7 +166,9 @@ private slots:
         QTest::newRow("save into a missing folder")
             << false << "missing/out.osc" << QByteArray() << "Не удалось создать файл %1.";
         QTest::newRow("save over a folder")
-            << false << "taken.osc" << QByteArray("dir") << "Ошибка при записи файла %1.";
+            << false << "taken.osc" << QByteArray("dir") << "Файл %1 не является обычным файлом и не был заменён.";
+        QTest::newRow("save over a FIFO")
+            << false << "pipe-out.osc" << QByteArray("fifo") << "Файл %1 не является обычным файлом и не был заменён.";
     }
     void unusableFilesChangeNothing() {
         QFETCH(bool, load);
@@ -171,6 +179,8 @@ private slots:
         const std::string path = name.isEmpty() ? std::string() : filePath(name);
         if (contents == "dir")
             QVERIFY(QDir().mkpath(QString::fromStdString(path)));
+        else if (contents == "fifo")
+            QCOMPARE(::mkfifo(path.c_str(), 0666), 0);
         else if (!contents.isNull())
             writeBytes(path, contents);
         app_->record(0).scope.traces = sampleTraces(5);
@@ -183,12 +193,16 @@ private slots:
         } else {
             prompts.queueSaveFile(answer);
             run(CommandId::SaveOscillogramFile);
-            if (!path.empty())
-                QCOMPARE(QFileInfo(QString::fromStdString(path)).isDir(), contents == "dir");
-            // No temporary file is left beside the target.
-            const QDir folder = QFileInfo(environment_.path(name)).dir();
-            if (folder.exists())
-                QCOMPARE(folder.entryList(QDir::Files).filter(QStringLiteral("taken")), QStringList());
+            if (!path.empty()) {
+                const QFileInfo info(QString::fromStdString(path));
+                QCOMPARE(info.isDir(), contents == "dir");
+                QCOMPARE(info.isFile(), false);
+                // No temporary file is left beside the target.
+                const QStringList names =
+                    info.dir().entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+                QCOMPARE(names.filter(info.fileName()),
+                         contents.isNull() ? QStringList() : QStringList{info.fileName()});
+            }
         }
 
         QCOMPARE(prompts.fileRequests().size(), std::size_t{1});

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class ParameterFileCommandsTest : public QObject {
     Q_OBJECT
 
@@ -20,6 +22,20 @@ class ParameterFileCommandsTest : public QObject {
     void fill(int device, int offset) {
         for (int row = 0; row < kParameterCount; ++row)
             app_->record(device).setParameterValue(row, static_cast<std::uint8_t>(row * 3 + offset));
+    }
+    // "dir", "fifo", "file", or "" when nothing is there.
+    static QString nodeKind(const std::string& path) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return {};
+        return S_ISDIR(info.st_mode) ? "dir" : S_ISFIFO(info.st_mode) ? "fifo" : "file";
+    }
+    // The names in the path's folder that contain its file name, hidden ones and FIFOs included.
+    static QStringList namesLike(const std::string& path) {
+        const QFileInfo info(QString::fromStdString(path));
+        const QDir folder = info.dir();
+        return folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+            .filter(info.fileName());
     }
     static void writeBytes(const std::string& path, const QByteArray& bytes) {
         QFile file(QString::fromStdString(path));
@@ -93,15 +109,23 @@ private slots:
     void unusableFilesChangeNothing_data() {
         QTest::addColumn<bool>("load");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("contents"); // null: no file is made
+        QTest::addColumn<QByteArray>("contents"); // null: no file is made; "dir": a folder; "fifo": a FIFO
         QTest::addColumn<QString>("message");     // %1 stands for the path; empty: passed over silently
         QTest::newRow("signature reversed")
             << true << "swapped.prm" << QByteArray::fromHex("12345678") + QByteArray(105, '\x07') << QString();
         QTest::newRow("three bytes") << true << "short.prm" << QByteArray::fromHex("785634") << QString();
         QTest::newRow("missing file") << true << "absent.prm" << QByteArray() << QString();
-        QTest::newRow("a folder") << true << "folder" << QByteArray("dir") << "Ошибка при чтении файла %1.";
+        QTest::newRow("a folder") << true << "folder" << QByteArray("dir")
+                                  << "Файл %1 не является обычным файлом и не был прочитан.";
+        // No writer ever comes: loading must refuse it rather than wait.
+        QTest::newRow("a FIFO") << true << "pipe.prm" << QByteArray("fifo")
+                                << "Файл %1 не является обычным файлом и не был прочитан.";
         QTest::newRow("save into a missing folder")
             << false << "missing/out.prm" << QByteArray() << "Не удалось создать файл %1.";
+        QTest::newRow("save over a folder")
+            << false << "taken.prm" << QByteArray("dir") << "Файл %1 не является обычным файлом и не был заменён.";
+        QTest::newRow("save over a FIFO")
+            << false << "pipe-out.prm" << QByteArray("fifo") << "Файл %1 не является обычным файлом и не был заменён.";
     }
     void unusableFilesChangeNothing() {
         QFETCH(bool, load);
@@ -112,8 +136,11 @@ private slots:
         const std::string path = environment_.path(name).toStdString();
         if (contents == "dir")
             QVERIFY(QDir().mkpath(QString::fromStdString(path)));
+        else if (contents == "fifo")
+            QCOMPARE(::mkfifo(path.c_str(), 0666), 0);
         else if (!contents.isNull())
             writeBytes(path, contents);
+        const QString nodeBefore = nodeKind(path);
         fill(0, 9);
         const auto before = app_->record(0).parameterValues();
         app_->record(0).parameterFileName = "earlier.prm";
@@ -124,8 +151,10 @@ private slots:
         } else {
             prompts.queueSaveFile(path);
             app_->frame.commands().run(CommandId::SaveParameterFile);
-            QVERIFY(!QFile::exists(QString::fromStdString(path)));
         }
+        // Whatever was at the path (or nothing) stays, and no temporary file is left beside it.
+        QCOMPARE(nodeKind(path), nodeBefore);
+        QCOMPARE(namesLike(path), nodeBefore.isEmpty() ? QStringList() : QStringList{QFileInfo(name).fileName()});
 
         const auto messages = prompts.messages();
         if (message.isEmpty()) {

@@ -278,7 +278,7 @@ TEST_F(OscillogramFileTest, LoadFailuresAreClassifiedAndChangeNothing) {
         bool fileError; // shown to the user as an input/output error
     } cases[] = {
         {"missing.osc", OscillogramFileStatus::OpenFailed, false},
-        {".", OscillogramFileStatus::OpenFailed, false},
+        {".", OscillogramFileStatus::NotRegularFile, true},
         {"empty.osc", OscillogramFileStatus::NotOscillogramFile, false},
         {"signature.osc", OscillogramFileStatus::NotOscillogramFile, false},
         {"cut.osc", OscillogramFileStatus::Malformed, true},
@@ -345,7 +345,8 @@ TEST_F(OscillogramFileTest, AFailedSaveLeavesThePreviousFileIntact) {
 TEST_F(OscillogramFileTest, SaveOverAFolderOrIntoAMissingOneFails) {
     fs::create_directory(folder / "taken.osc");
     const OscillogramFileResult over = saveOscillogramFile(folder / "taken.osc", sampleTraces());
-    EXPECT_EQ(over.status, OscillogramFileStatus::IoError);
+    EXPECT_EQ(over.status, OscillogramFileStatus::NotRegularFile);
+    EXPECT_EQ(over.kind, FileKind::Directory);
     EXPECT_TRUE(fs::is_directory(folder / "taken.osc"));
     EXPECT_EQ(entries(), 1u);
 

@@ -90,6 +90,35 @@ TEST(SimProgram, ComOptionReplacesAStaleLinkButNoOtherFile) {
     EXPECT_EQ(text, "keep me");
 }
 
+// A link whose target exists belongs to a simulator still running or to a
+// real line: a second simulator leaves it alone and exits with the reason.
+TEST(SimProgram, ComOptionRefusesALinkWhoseTargetExists) {
+    ConfigHome home;
+    SimulatorProcess first({"--com", "5"}, home.environment());
+    const std::string pty = ptyFrom(first.readLine());
+    ASSERT_FALSE(pty.empty());
+    fs::create_symlink("/dev/null", home.linkFor(6)); // stands for a real line
+
+    RunOptions options;
+    options.environment = home.environment();
+    options.killAfterMs = 10000;
+    for (const auto& [com, target] : {std::pair{5, pty}, std::pair{6, std::string("/dev/null")}}) {
+        const ProgramResult second = runProgram(simulatorProgramPath(), {"--com", std::to_string(com)}, options);
+        EXPECT_EQ(second.exitCode, 1) << "COM" << com;
+        EXPECT_EQ(second.out, "") << "COM" << com;
+        EXPECT_NE(second.err.find("already points to " + target), std::string::npos) << second.err;
+        EXPECT_EQ(fs::read_symlink(home.linkFor(com)), target) << "COM" << com;
+    }
+    EXPECT_TRUE(answersRead(home.linkFor(5))); // the first simulator still serves through it
+
+    // Once the link points elsewhere it is no longer the first simulator's to remove.
+    fs::remove(home.linkFor(5));
+    fs::create_symlink("/dev/null", home.linkFor(5));
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.wait(), 0);
+    EXPECT_EQ(fs::read_symlink(home.linkFor(5)), "/dev/null");
+}
+
 TEST(SimProgram, BadCommandLineExits64AndHelpExits0) {
     SimulatorProcess bad({"--pty", "--drop", "2"});
     EXPECT_EQ(bad.wait(), 64);
