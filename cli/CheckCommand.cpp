@@ -35,9 +35,8 @@ std::vector<std::uint8_t> parseHexWords(const CliArgs& words) {
     return bytes;
 }
 
-int runCheck(const CliArgs& args) {
-    if (args.empty())
-        throw UsageError{"name one exchange: " + std::string(kKindNames)};
+int runCheck(const ParsedCommandLine& parsed) {
+    const CliArgs& args = parsed.operands();
     const auto kind = parseTransactionKind(args[0]);
     if (!kind)
         throw UsageError{"unknown exchange " + args[0] + " (" + kKindNames + ")"};
@@ -52,6 +51,10 @@ int runCheck(const CliArgs& args) {
     return accepted ? 0 : 1;
 }
 
-CommandRegistration reg{
-    {"check", "check read-parameter|read-state|read-analog|write-parameter HEX...", runCheck}};
+CommandRegistration reg{{{"check", "read-parameter|read-state|read-analog|write-parameter [HEX...]", 1,
+                          kAnyOperandCount, "runs the reply test of an exchange on bytes given in hex",
+                          "Runs the reply test of an exchange on the bytes of a reply given in hex (\"01 03\" or\n"
+                          "\"0103\"); prints \"accepted\" (exit status 0) or \"rejected\" (exit status 1).",
+                          {}},
+                         runCheck}};
 } // namespace

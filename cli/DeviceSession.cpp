@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -49,16 +50,31 @@ bool DeviceSession::readParameter(int number) {
     return after.missedReplies == 0 || static_cast<std::uint32_t>(after.missedReplies) < missedBefore;
 }
 
-bool DeviceSession::waitForFreshPoll(int timeoutMs) {
+PollWait DeviceSession::waitForFreshPoll(int timeoutMs) {
     const DeviceValues before = record().values();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline && !interrupted()) {
+    for (;;) {
         const DeviceValues now = record().values();
-        if (now.linkState == 0)
-            return false;
         if (now.stateReplies != before.stateReplies && now.analogReplies != before.analogReplies)
-            return true;
+            return PollWait::Fresh;
+        if (now.linkState == 0)
+            return PollWait::LinkLost;
+        if (interrupted())
+            return PollWait::Interrupted;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return PollWait::TimedOut;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool sleepUnlessInterrupted(int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!interrupted()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(deadline - now,
+                                                                                   std::chrono::milliseconds(20)));
     }
     return false;
 }

@@ -7,9 +7,7 @@
 #include <string>
 
 namespace {
-int runGroups(const CliArgs& args) {
-    if (!args.empty())
-        throw UsageError{"unexpected argument " + args.front()};
+int runGroups(const ParsedCommandLine&) {
     std::printf("group\ttitle\tfirst\trows\tlive_first\tlive_count\n");
     for (int group = 0; group < kGroupCount; ++group) {
         const ParameterGroup& g = parameterGroups()[group];
@@ -20,5 +18,9 @@ int runGroups(const CliArgs& args) {
     return 0;
 }
 
-CommandRegistration reg{{"groups", "groups", runGroups}};
+CommandRegistration reg{{{"groups", "", 0, 0, "the ten parameter groups",
+                          "The ten parameter groups with their first row, row count and live-value run, as\n"
+                          "tab-separated text.",
+                          {}},
+                         runGroups}};
 } // namespace

@@ -16,9 +16,9 @@ void printParameters(const DeviceValues& values) {
     }
 }
 
-int runReadAll(const CliArgs& args) {
+int runReadAll(const ParsedCommandLine& args) {
     const LineOptions line = parseLineOptions(args);
-    const auto out = optionValue(args, "--out");
+    const auto out = args.value("--out");
     DeviceSession session(line);
     if (!session.connect())
         return kExitOpenFailed;
@@ -36,5 +36,10 @@ int runReadAll(const CliArgs& args) {
 }
 
 CommandRegistration registration{
-    {"read-all", "read-all [--out FILE.prm] [--port COMn|PATH] [--address A] [--baud B] [--trace]", runReadAll}};
+    {{"read-all", "", 0, 0, "reads every parameter of a relay",
+      "Reads every parameter of a relay and lists it: number, name, value text and raw byte.\n"
+      "Exit status 1 when --out cannot be written, 2 when the line cannot be opened, 3 when a\n"
+      "parameter got no reply.",
+      concatenated({{"--out", "FILE.prm", "also save the parameters as a parameter file"}}, lineOptionSpecs())},
+     runReadAll}};
 } // namespace

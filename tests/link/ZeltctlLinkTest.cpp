@@ -77,7 +77,7 @@ TEST_F(ZeltctlLink, ExitCodesTellNoReplyFromAnUnopenableLine) {
     EXPECT_EQ(silent.exitCode, 3);
     EXPECT_NE(silent.err.find("Ошибка считывания параметра П0"), std::string::npos);
 
-    const ProgramResult missing = zeltctl({"read-all", "--port", file("no-such-tty")});
+    const ProgramResult missing = runProgram(ZELTCTL_PATH, {"read-all", "--port", file("no-such-tty")});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("Ошибка открытия порта"), std::string::npos);
 }
