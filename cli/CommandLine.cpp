@@ -83,7 +83,7 @@ ParsedCommandLine parseCommandLine(const CommandSpec& spec, const CliArgs& args)
         std::string value;
         if (equals != std::string::npos)
             value = arg.substr(equals + 1);
-        else if (i + 1 < args.size() && !looksLikeOption(args[i + 1]))
+        else if (i + 1 < args.size())
             value = args[++i];
         else
             throw UsageError{"option " + name + " needs a value (" + option->valueName + ")"};

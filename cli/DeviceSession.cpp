@@ -67,6 +67,11 @@ PollWait DeviceSession::waitForFreshPoll(int timeoutMs) {
     }
 }
 
+const char* pollFailureText(PollWait wait) {
+    return wait == PollWait::LinkLost ? "no state and analog reply (the relay does not answer)"
+                                      : "no state and analog reply within 3 s";
+}
+
 bool sleepUnlessInterrupted(int ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!interrupted()) {

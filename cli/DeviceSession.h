@@ -11,8 +11,13 @@
 #include <memory>
 
 
+inline constexpr int kFreshPollTimeoutMs = 3000;
+
 // How waiting for a fresh poll ended.
 enum class PollWait { Fresh, LinkLost, TimedOut, Interrupted };
+// Why a wait that ended without a fresh poll is a failure: "no state and
+// analog reply within N s" or "... (the relay does not answer)".
+const char* pollFailureText(PollWait wait);
 
 class DeviceSession {
 public:
@@ -28,7 +33,7 @@ public:
     bool readParameter(int number);
     // Waits for a state and an analog reply newer than those at the call,
     // until the link is lost, `timeoutMs` pass or an interrupt comes.
-    PollWait waitForFreshPoll(int timeoutMs);
+    PollWait waitForFreshPoll(int timeoutMs = kFreshPollTimeoutMs);
 
 private:
     LineOptions line_;

@@ -58,12 +58,12 @@ bool readDevice(const ParsedCommandLine& args, ParameterValues& values) {
 int runDiff(const ParsedCommandLine& args) {
     const bool device = args.has("--device");
     const CliArgs& files = args.operands();
-    if (files.size() != (device ? 1u : 2u))
-        throw UsageError{"prm diff takes two files, or one file and --device"};
     if (!device)
         for (const char* option : {"--port", "--address", "--baud", "--trace"})
             if (args.has(option))
                 throw UsageError{std::string(option) + " needs --device"};
+    if (files.size() != (device ? 1u : 2u))
+        throw UsageError{"prm diff takes two files, or one file and --device"};
     ParameterValues a, b;
     if (!loadOrReport(files[0], a))
         return kDiffTrouble;

@@ -96,11 +96,11 @@ int runRecord(const ParsedCommandLine& args) {
         if (!session.readParameter(number))
             std::fprintf(stderr, "zeltctl record: parameter П%02X got no reply; the current scale uses 0 for it\n",
                          number);
-    const PollWait first = session.waitForFreshPoll(3000);
+    const PollWait first = session.waitForFreshPoll();
     if (first == PollWait::Interrupted)
         return kExitInterrupted;
     if (first != PollWait::Fresh) {
-        std::fprintf(stderr, "zeltctl record: no state and analog reply within 3 s; nothing recorded\n");
+        std::fprintf(stderr, "zeltctl record: %s; nothing recorded\n", pollFailureText(first));
         return kExitNoReply;
     }
     setUpTraces(device.scope, sources, device.values());

@@ -5,8 +5,6 @@
 #include <cstdio>
 
 namespace {
-constexpr int kFreshPollTimeoutMs = 3000;
-
 void printState(const DeviceValues& values) {
     for (int item = 0; item < stateItemCount(); ++item) {
         std::string name, value;
@@ -16,10 +14,6 @@ void printState(const DeviceValues& values) {
     std::fflush(stdout);
 }
 
-const char* failureText(PollWait wait) {
-    return wait == PollWait::LinkLost ? "the link was lost (the relay stopped answering)"
-                                      : "no state and analog reply within 3 s";
-}
 
 int runState(const ParsedCommandLine& args) {
     const LineOptions line = parseLineOptions(args);
@@ -34,11 +28,12 @@ int runState(const ParsedCommandLine& args) {
     for (long k = 0; k < count; ++k) {
         if (k > 0 && !sleepUnlessInterrupted(1000))
             return 0;
-        const PollWait wait = session.waitForFreshPoll(kFreshPollTimeoutMs);
+        const PollWait wait = session.waitForFreshPoll();
         if (wait == PollWait::Interrupted)
             return k > 0 ? 0 : kExitInterrupted;
         if (wait != PollWait::Fresh) {
-            std::fprintf(stderr, "zeltctl state: %s\n", failureText(wait));
+            const bool lost = k > 0 && wait == PollWait::LinkLost;
+            std::fprintf(stderr, "zeltctl state: %s\n", lost ? "the link was lost" : pollFailureText(wait));
             return kExitNoReply;
         }
         if (k > 0)

@@ -91,7 +91,7 @@ int dispatch(CliArgs args) {
     }
     if (args.front() == "--version") {
         if (args.size() > 1) {
-            std::fprintf(stderr, "zeltctl: --version takes no arguments\n");
+            std::fprintf(stderr, "zeltctl: --version takes no arguments\nusage: zeltctl --version\n");
             return kExitUsage;
         }
         std::printf("zeltctl %s\n", ZELT_VERSION);
