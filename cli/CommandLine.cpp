@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 namespace {
-bool looksLikeOption(const std::string& arg) { return arg.size() >= 2 && arg.compare(0, 2, "--") == 0; }
+bool looksLikeOption(const std::string& arg) {
+    return arg.size() >= 2 && arg.compare(0, 2, "--") == 0;
+}
 
 std::string lowered(std::string text) {
     for (char& c : text)
@@ -90,7 +92,8 @@ ParsedCommandLine parseCommandLine(const CommandSpec& spec, const CliArgs& args)
         if (value.empty())
             throw UsageError{"option " + name + " has an empty value (expected " + option->valueName + ")"};
         if (looksLikeOption(value))
-            throw UsageError{"option " + name + " needs a value (" + option->valueName + "), not '" + value + "'"};
+            throw UsageError{"option " + name + " needs a value (" + option->valueName + "), not '" + value +
+                             "'"};
         parsed.given_[name] = value;
     }
     for (const OptionSpec& option : spec.options)
@@ -98,7 +101,8 @@ ParsedCommandLine parseCommandLine(const CommandSpec& spec, const CliArgs& args)
             throw UsageError{std::string("missing ") + option.name + " " + option.valueName};
     const std::size_t count = parsed.operands_.size();
     if (spec.maxOperands != kAnyOperandCount && count > static_cast<std::size_t>(spec.maxOperands))
-        throw UsageError{"unexpected argument '" + parsed.operands_[static_cast<std::size_t>(spec.maxOperands)] + "'"};
+        throw UsageError{"unexpected argument '" +
+                         parsed.operands_[static_cast<std::size_t>(spec.maxOperands)] + "'"};
     if (count < static_cast<std::size_t>(spec.minOperands))
         throw UsageError{std::string("missing argument: expected ") + spec.operands};
     return parsed;
@@ -117,7 +121,8 @@ std::string helpText(const CommandSpec& spec) {
     std::string text = "usage: " + usageLine(spec) + "\n\n" + spec.summary + "\n\noptions:\n";
     std::vector<std::pair<std::string, std::string>> rows;
     for (const OptionSpec& option : spec.options)
-        rows.emplace_back(std::string(option.name) + (option.valueName ? std::string(" ") + option.valueName : ""),
+        rows.emplace_back(std::string(option.name) +
+                              (option.valueName ? std::string(" ") + option.valueName : ""),
                           option.description);
     rows.emplace_back("--help", "show this text");
     std::size_t width = 0;

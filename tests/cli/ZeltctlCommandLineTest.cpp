@@ -7,10 +7,9 @@
 #include "model/ParameterFile.h"
 #include "sim/SimulatedRelay.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,7 +147,8 @@ TEST_F(ZeltctlCommandLine, EveryFormDescribesItselfAndTheVersionComesFromTheBuil
     const ProgramResult prm = zeltctl({"prm", "--help"});
     EXPECT_EQ(prm.exitCode, 0);
     EXPECT_NE(prm.out.find("usage: zeltctl prm show FILE\n"), std::string::npos) << prm.out;
-    EXPECT_NE(prm.out.find("usage: zeltctl prm diff FILE_A [FILE_B] [--device]"), std::string::npos) << prm.out;
+    EXPECT_NE(prm.out.find("usage: zeltctl prm diff FILE_A [FILE_B] [--device]"), std::string::npos)
+        << prm.out;
 
     const ProgramResult version = zeltctl({"--version"});
     EXPECT_EQ(version.exitCode, 0);
