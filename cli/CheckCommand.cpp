@@ -51,10 +51,15 @@ int runCheck(const ParsedCommandLine& parsed) {
     return accepted ? 0 : 1;
 }
 
-CommandRegistration reg{{{"check", "read-parameter|read-state|read-analog|write-parameter [HEX...]", 1,
-                          kAnyOperandCount, "runs the reply test of an exchange on bytes given in hex",
-                          "Runs the reply test of an exchange on the bytes of a reply given in hex (\"01 03\" or\n"
-                          "\"0103\"); prints \"accepted\" (exit status 0) or \"rejected\" (exit status 1).",
-                          {}},
-                         runCheck}};
+CommandRegistration reg{
+    {
+        .name = "check",
+        .operands = "read-parameter|read-state|read-analog|write-parameter [HEX...]",
+        .minOperands = 1,
+        .maxOperands = kAnyOperandCount,
+        .brief = "runs the reply test of an exchange on bytes given in hex",
+        .summary = "Runs the reply test of an exchange on the bytes of a reply given in hex (\"01 03\" or\n"
+                   "\"0103\"); prints \"accepted\" (exit status 0) or \"rejected\" (exit status 1).",
+    },
+    runCheck};
 } // namespace

@@ -25,7 +25,7 @@ struct CliCommand {
 };
 
 struct CommandRegistration {
-    explicit CommandRegistration(CliCommand command);
+    CommandRegistration(CommandSpec spec, CommandFunction run);
 };
 
 const std::vector<CliCommand>& registeredCommands();

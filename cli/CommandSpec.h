@@ -17,12 +17,12 @@ using OptionSpecs = std::vector<OptionSpec>;
 inline constexpr int kAnyOperandCount = std::numeric_limits<int>::max();
 
 struct CommandSpec {
-    const char* name;     // "read-all", or two words for a form: "prm diff"
-    const char* operands; // the operands as the usage line shows them ("" for none)
+    const char* name;          // "read-all", or two words for a form: "prm diff"
+    const char* operands = ""; // the operands as the usage line shows them
     int minOperands = 0;
-    int maxOperands = 0; // kAnyOperandCount: no limit
-    const char* brief;   // a few words for the list of commands
-    const char* summary; // what the command does and its exit statuses, for --help
+    int maxOperands = 0;      // kAnyOperandCount: no limit
+    const char* brief = "";   // a few words for the list of commands
+    const char* summary = ""; // what the command does and its exit statuses, for --help
     OptionSpecs options;
 };
 

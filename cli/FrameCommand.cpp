@@ -39,12 +39,20 @@ int runFrame(const ParsedCommandLine& args) {
     return 0;
 }
 
-CommandRegistration reg{{{"frame", "read-parameter|read-state|read-analog|write-parameter", 1, 1, "the request of an exchange as it is sent on the line",
-                          "Prints the request of one of the four exchanges as it is sent on the line, in hex.",
-                          {
-                              {"--address", "A", "the slave address 1..247 (default 1)"},
-                              {"--number", "N", "the parameter number 0..104 (read-parameter, write-parameter)"},
-                              {"--value", "V", "the value written, -128..255 (write-parameter)"},
-                          }},
-                         runFrame}};
+CommandRegistration reg{
+    {
+        .name = "frame",
+        .operands = "read-parameter|read-state|read-analog|write-parameter",
+        .minOperands = 1,
+        .maxOperands = 1,
+        .brief = "the request of an exchange as it is sent on the line",
+        .summary = "Prints the request of one of the four exchanges as it is sent on the line, in hex.",
+        .options =
+            {
+                {"--address", "A", "the slave address 1..247 (default 1)"},
+                {"--number", "N", "the parameter number 0..104 (read-parameter, write-parameter)"},
+                {"--value", "V", "the value written, -128..255 (write-parameter)"},
+            },
+    },
+    runFrame};
 } // namespace

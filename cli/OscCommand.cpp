@@ -142,16 +142,30 @@ int runCsv(const ParsedCommandLine& args) {
     return 0;
 }
 
-CommandRegistration show{{{"osc show", "FILE", 1, 1, "an oscillogram file's traces",
-                           "An oscillogram file's four traces: state, signal, offset, full scale, colour, start\n"
-                           "time and sample count.",
-                           {}},
-                          runShow}};
-CommandRegistration csv{{{"osc csv", "FILE", 1, 1, "an oscillogram file's samples as CSV",
-                          "An oscillogram file's samples as CSV, one column per enabled trace in the trace's\n"
-                          "own units, with each sample's local time.",
-                          {{"--rate", "ROW", "the scan rate the samples were taken at: 0 (10 Hz, default) .. 4 "
-                                             "(1/5 Hz)"}}},
-                         runCsv}};
+CommandRegistration show{
+    {
+        .name = "osc show",
+        .operands = "FILE",
+        .minOperands = 1,
+        .maxOperands = 1,
+        .brief = "an oscillogram file's traces",
+        .summary = "An oscillogram file's four traces: state, signal, offset, full scale, colour, start\n"
+                   "time and sample count.",
+    },
+    runShow};
+CommandRegistration csv{
+    {
+        .name = "osc csv",
+        .operands = "FILE",
+        .minOperands = 1,
+        .maxOperands = 1,
+        .brief = "an oscillogram file's samples as CSV",
+        .summary = "An oscillogram file's samples as CSV, one column per enabled trace in the trace's\n"
+                   "own units, with each sample's local time.",
+        .options = {{"--rate", "ROW",
+                     "the scan rate the samples were taken at: 0 (10 Hz, default) .. 4 "
+                     "(1/5 Hz)"}},
+    },
+    runCsv};
 
 } // namespace

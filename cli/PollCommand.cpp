@@ -164,11 +164,16 @@ int runPoll(const ParsedCommandLine& args) {
 }
 
 CommandRegistration reg{
-    {{"poll", "", 0, 0, "polls a relay's state and analog values and prints each outcome",
-      "Polls a relay's state and analog values in turn and prints each outcome (reply, bad-reply,\n"
-      "no-reply) with the reply's bytes; ends after --count transactions or at SIGINT, with a\n"
-      "statistics line. Exit status 2 when the line cannot be opened, 3 when no transaction got a\n"
-      "reply.",
-      concatenated({{"--count", "K", "stop after K transactions (default 0: until SIGINT)"}}, lineOptionSpecs())},
-     runPoll}};
+    {
+        .name = "poll",
+        .brief = "polls a relay's state and analog values and prints each outcome",
+        .summary =
+            "Polls a relay's state and analog values in turn and prints each outcome (reply, bad-reply,\n"
+            "no-reply) with the reply's bytes; ends after --count transactions or at SIGINT, with a\n"
+            "statistics line. Exit status 2 when the line cannot be opened, 3 when no transaction got a\n"
+            "reply.",
+        .options = concatenated({{"--count", "K", "stop after K transactions (default 0: until SIGINT)"}},
+                                lineOptionSpecs()),
+    },
+    runPoll};
 } // namespace

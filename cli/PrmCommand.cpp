@@ -83,16 +83,30 @@ int runDiff(const ParsedCommandLine& args) {
     return differ ? 1 : 0;
 }
 
-CommandRegistration show{{{"prm show", "FILE", 1, 1, "a parameter file as text",
-                           "A parameter file as tab-separated text: row, number, name, value text and raw byte.",
-                           {}},
-                          runShow}};
+CommandRegistration show{
+    {
+        .name = "prm show",
+        .operands = "FILE",
+        .minOperands = 1,
+        .maxOperands = 1,
+        .brief = "a parameter file as text",
+        .summary = "A parameter file as tab-separated text: row, number, name, value text and raw byte.",
+    },
+    runShow};
 CommandRegistration diff{
-    {{"prm diff", "FILE_A [FILE_B]", 1, 2, "the rows in which two parameter files, or a file and a relay, differ",
-      "The rows in which two parameter files differ, or (with --device) in which a file differs\n"
-      "from the relay's parameters. Exit status 0 equal, 1 different, 2 could not compare.",
-      concatenated({{"--device", nullptr, "compare FILE_A with the relay on the line instead of FILE_B"}},
-                   lineOptionSpecs())},
-     runDiff}};
+    {
+        .name = "prm diff",
+        .operands = "FILE_A [FILE_B]",
+        .minOperands = 1,
+        .maxOperands = 2,
+        .brief = "the rows in which two parameter files, or a file and a relay, differ",
+        .summary =
+            "The rows in which two parameter files differ, or (with --device) in which a file differs\n"
+            "from the relay's parameters. Exit status 0 equal, 1 different, 2 could not compare.",
+        .options = concatenated(
+            {{"--device", nullptr, "compare FILE_A with the relay on the line instead of FILE_B"}},
+            lineOptionSpecs()),
+    },
+    runDiff};
 
 } // namespace

@@ -36,10 +36,14 @@ int runReadAll(const ParsedCommandLine& args) {
 }
 
 CommandRegistration registration{
-    {{"read-all", "", 0, 0, "reads every parameter of a relay",
-      "Reads every parameter of a relay and lists it: number, name, value text and raw byte.\n"
-      "Exit status 1 when --out cannot be written, 2 when the line cannot be opened, 3 when a\n"
-      "parameter got no reply.",
-      concatenated({{"--out", "FILE.prm", "also save the parameters as a parameter file"}}, lineOptionSpecs())},
-     runReadAll}};
+    {
+        .name = "read-all",
+        .brief = "reads every parameter of a relay",
+        .summary = "Reads every parameter of a relay and lists it: number, name, value text and raw byte.\n"
+                   "Exit status 1 when --out cannot be written, 2 when the line cannot be opened, 3 when a\n"
+                   "parameter got no reply.",
+        .options = concatenated({{"--out", "FILE.prm", "also save the parameters as a parameter file"}},
+                                lineOptionSpecs()),
+    },
+    runReadAll};
 } // namespace

@@ -118,16 +118,21 @@ int runRecord(const ParsedCommandLine& args) {
 }
 
 CommandRegistration registration{
-    {{"record", "", 0, 0, "records signals of a relay into an oscillogram file",
-      "Records up to four signals of a relay on a 100 ms tick, as the oscilloscope does, and saves\n"
-      "them as an .osc file. Ends when the length is reached, at SIGINT (both exit status 0) or when\n"
-      "the link is lost (exit status 3); each saves what was recorded. Exit status 2 when FILE cannot\n"
-      "be created or the line cannot be opened (checked before recording), 3 when no state and analog\n"
-      "reply arrives within 3 s (nothing is saved then).",
-      concatenated({{"--trace", "SOURCE[,SOURCE...]", "one to four signal sources 0..8, one per trace", true},
-                    {"--rate", "ROW", "scan rate row: 0 (10 Hz, default) .. 4 (1/5 Hz)"},
-                    {"--length", "ROW", "recording length row: 0 (10 min, default) .. 4 (24 h)"},
-                    {"--out", "FILE.osc", "where the recording is saved", true}},
-                   lineOptionSpecs("--line-trace"))},
-     runRecord}};
+    {
+        .name = "record",
+        .brief = "records signals of a relay into an oscillogram file",
+        .summary =
+            "Records up to four signals of a relay on a 100 ms tick, as the oscilloscope does, and saves\n"
+            "them as an .osc file. Ends when the length is reached, at SIGINT (both exit status 0) or when\n"
+            "the link is lost (exit status 3); each saves what was recorded. Exit status 2 when FILE cannot\n"
+            "be created or the line cannot be opened (checked before recording), 3 when no state and analog\n"
+            "reply arrives within 3 s (nothing is saved then).",
+        .options = concatenated(
+            {{"--trace", "SOURCE[,SOURCE...]", "one to four signal sources 0..8, one per trace", true},
+             {"--rate", "ROW", "scan rate row: 0 (10 Hz, default) .. 4 (1/5 Hz)"},
+             {"--length", "ROW", "recording length row: 0 (10 min, default) .. 4 (24 h)"},
+             {"--out", "FILE.osc", "where the recording is saved", true}},
+            lineOptionSpecs("--line-trace")),
+    },
+    runRecord};
 } // namespace

@@ -44,11 +44,16 @@ int runState(const ParsedCommandLine& args) {
 }
 
 CommandRegistration registration{
-    {{"state", "", 0, 0, "the relay's decoded state",
-      "The relay's decoded state, as the state panel lists it, from a state and an analog reply\n"
-      "newer than the start (or than the previous listing). Exit status 2 when the line cannot be\n"
-      "opened, 3 when no such replies arrive within 3 s or the link is lost (nothing more is\n"
-      "listed then).",
-      concatenated({{"--count", "K", "list the state K times, a second apart (default 1)"}}, lineOptionSpecs())},
-     runState}};
+    {
+        .name = "state",
+        .brief = "the relay's decoded state",
+        .summary =
+            "The relay's decoded state, as the state panel lists it, from a state and an analog reply\n"
+            "newer than the start (or than the previous listing). Exit status 2 when the line cannot be\n"
+            "opened, 3 when no such replies arrive within 3 s or the link is lost (nothing more is\n"
+            "listed then).",
+        .options = concatenated({{"--count", "K", "list the state K times, a second apart (default 1)"}},
+                                lineOptionSpecs()),
+    },
+    runState};
 } // namespace

@@ -21,9 +21,14 @@ int runWriteAll(const ParsedCommandLine& args) {
 }
 
 CommandRegistration registration{
-    {{"write-all", "", 0, 0, "writes a parameter file into a relay",
-      "Writes every writable parameter of a parameter file into a relay. Exit status 1 when the\n"
-      "file cannot be used, 2 when the line cannot be opened, 3 when a write got no reply.",
-      concatenated({{"--in", "FILE.prm", "the parameter file to write", true}}, lineOptionSpecs())},
-     runWriteAll}};
+    {
+        .name = "write-all",
+        .brief = "writes a parameter file into a relay",
+        .summary =
+            "Writes every writable parameter of a parameter file into a relay. Exit status 1 when the\n"
+            "file cannot be used, 2 when the line cannot be opened, 3 when a write got no reply.",
+        .options =
+            concatenated({{"--in", "FILE.prm", "the parameter file to write", true}}, lineOptionSpecs()),
+    },
+    runWriteAll};
 } // namespace

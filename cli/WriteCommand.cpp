@@ -31,10 +31,17 @@ int runWrite(const ParsedCommandLine& args) {
 }
 
 CommandRegistration registration{
-    {{"write", "NUMBER TEXT", 2, 2, "writes one parameter into a relay",
-      "Writes parameter NUMBER (0..104, decimal or 0x-hex), its value TEXT given as the configurator\n"
-      "shows it. Exit status 1 when the edit dialog would refuse TEXT, 2 when the line cannot be\n"
-      "opened, 3 when the write got no reply.",
-      lineOptionSpecs()},
-     runWrite}};
+    {
+        .name = "write",
+        .operands = "NUMBER TEXT",
+        .minOperands = 2,
+        .maxOperands = 2,
+        .brief = "writes one parameter into a relay",
+        .summary =
+            "Writes parameter NUMBER (0..104, decimal or 0x-hex), its value TEXT given as the configurator\n"
+            "shows it. Exit status 1 when the edit dialog would refuse TEXT, 2 when the line cannot be\n"
+            "opened, 3 when the write got no reply.",
+        .options = lineOptionSpecs(),
+    },
+    runWrite};
 } // namespace

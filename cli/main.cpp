@@ -123,7 +123,9 @@ int dispatch(CliArgs args) {
 }
 } // namespace
 
-CommandRegistration::CommandRegistration(CliCommand command) { commandTable().push_back(std::move(command)); }
+CommandRegistration::CommandRegistration(CommandSpec spec, CommandFunction run) {
+    commandTable().push_back({std::move(spec), run});
+}
 
 const std::vector<CliCommand>& registeredCommands() { return commandTable(); }
 
