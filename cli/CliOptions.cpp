@@ -22,7 +22,8 @@ std::optional<long> parseNumber(const std::string& text) {
     return negative ? -magnitude : magnitude;
 }
 
-long numericOption(const ParsedCommandLine& args, const std::string& name, long low, long high, long fallback) {
+long numericOption(const ParsedCommandLine& args, const std::string& name, long low, long high,
+                   long fallback) {
     const auto text = args.value(name);
     if (!text)
         return fallback;

@@ -78,8 +78,8 @@ bool sleepUnlessInterrupted(int ms) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return true;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(deadline - now,
-                                                                                   std::chrono::milliseconds(20)));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(20)));
     }
     return false;
 }

@@ -10,7 +10,6 @@
 
 #include <memory>
 
-
 inline constexpr int kFreshPollTimeoutMs = 3000;
 
 // How waiting for a fresh poll ended.

@@ -111,7 +111,8 @@ int runRecord(const ParsedCommandLine& args) {
 
     const OscillogramFileResult saved = device.saveOscillogramFile(out);
     if (!saved.ok()) {
-        std::fprintf(stderr, "zeltctl record: cannot write %s: %s\n", out.c_str(), saved.description().c_str());
+        std::fprintf(stderr, "zeltctl record: cannot write %s: %s\n", out.c_str(),
+                     saved.description().c_str());
         return 1;
     }
     return end == RecordingEnd::LinkLost ? kExitNoReply : 0;

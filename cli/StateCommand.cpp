@@ -14,7 +14,6 @@ void printState(const DeviceValues& values) {
     std::fflush(stdout);
 }
 
-
 int runState(const ParsedCommandLine& args) {
     const LineOptions line = parseLineOptions(args);
     const long count = numericOption(args, "--count", 1, 1000000, 1);

@@ -42,16 +42,19 @@ void printOverview(std::FILE* out) {
         forms.emplace(command.spec.name, command.spec.brief);
     for (const auto& [name, brief] : forms)
         std::fprintf(out, "  %-10s %s\n", name.c_str(), brief);
-    std::fprintf(out, "\n'zeltctl <command> --help' describes a command's arguments and options.\n"
-                      "Exit status: 0 done; 1 refused input, a failed file or a reported difference (see each\n"
-                      "command); 2 the line or an output file cannot be opened; 3 the relay did not answer\n"
-                      "or the link was lost; 64 a wrong command line.\n");
+    std::fprintf(out,
+                 "\n'zeltctl <command> --help' describes a command's arguments and options.\n"
+                 "Exit status: 0 done; 1 refused input, a failed file or a reported difference (see each\n"
+                 "command); 2 the line or an output file cannot be opened; 3 the relay did not answer\n"
+                 "or the link was lost; 64 a wrong command line.\n");
 }
 
-int usageError(const std::string& name, const std::string& message, const std::vector<const CliCommand*>& forms) {
+int usageError(const std::string& name, const std::string& message,
+               const std::vector<const CliCommand*>& forms) {
     std::fprintf(stderr, "zeltctl %s: %s\n", name.c_str(), message.c_str());
     for (const CliCommand* form : forms)
-        std::fprintf(stderr, "%s %s\n", form == forms.front() ? "usage:" : "      ", usageLine(form->spec).c_str());
+        std::fprintf(stderr, "%s %s\n", form == forms.front() ? "usage:" : "      ",
+                     usageLine(form->spec).c_str());
     std::fprintf(stderr, "'zeltctl %s --help' describes the options.\n", name.c_str());
     return kExitUsage;
 }
@@ -67,8 +70,8 @@ int runFormless(const std::string& word, const CliArgs& rest, const std::vector<
     std::string names;
     for (const CliCommand* form : forms)
         names += (names.empty() ? "" : " or ") + std::string(form->spec.name).substr(word.size() + 1);
-    return usageError(word, rest.empty() ? "missing subcommand: " + names : "unknown subcommand " + rest.front(),
-                      forms);
+    return usageError(
+        word, rest.empty() ? "missing subcommand: " + names : "unknown subcommand " + rest.front(), forms);
 }
 
 int runForm(const CliCommand& command, const CliArgs& args) {

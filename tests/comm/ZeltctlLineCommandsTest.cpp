@@ -116,7 +116,8 @@ TEST(ZeltctlPoll, ExitsThreeWhenNoTransactionGotAReply) {
         const auto out = lines(result.out);
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(out.back().rfind("transactions 4, reply 0, ", 0), 0u) << out.back();
-        EXPECT_NE(result.err.find("zeltctl poll: no transaction got a reply"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("zeltctl poll: no transaction got a reply"), std::string::npos)
+            << result.err;
     }
 }
 } // namespace

@@ -137,7 +137,8 @@ TEST_F(ZeltctlLink, RecordSavesWhatItGotAndExitsThreeWhenTheLinkIsLost) {
     ASSERT_TRUE(fading.startPty());
     const ProgramResult record = zeltctl({"record", "--trace", "3", "--out", file("lost.osc")}, -1, &fading);
     EXPECT_EQ(record.exitCode, 3) << record.err;
-    EXPECT_NE(record.err.find("the link was lost; saving what was recorded"), std::string::npos) << record.err;
+    EXPECT_NE(record.err.find("the link was lost; saving what was recorded"), std::string::npos)
+        << record.err;
     ScopeTraces traces;
     ASSERT_TRUE(loadOscillogramFile(file("lost.osc"), traces).ok());
     ASSERT_GE(traces[0].buffer.size(), 3);
