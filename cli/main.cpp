@@ -43,10 +43,13 @@ void printOverview(std::FILE* out) {
     for (const auto& [name, brief] : forms)
         std::fprintf(out, "  %-10s %s\n", name.c_str(), brief);
     std::fprintf(out,
-                 "\n'zeltctl <command> --help' describes a command's arguments and options.\n"
+                 "\n'zeltctl <command> --help' describes a command's arguments and options. An option's\n"
+                 "value is the next argument or follows '=' (--port=COM2); it may not be empty or start\n"
+                 "with '--', and an option may be given once.\n"
                  "Exit status: 0 done; 1 refused input, a failed file or a reported difference (see each\n"
                  "command); 2 the line or an output file cannot be opened; 3 the relay did not answer\n"
-                 "or the link was lost; 64 a wrong command line.\n");
+                 "or the link was lost; 64 a wrong command line; 130 state or record interrupted before\n"
+                 "there was anything to show or save.\n");
 }
 
 int usageError(const std::string& name, const std::string& message,
