@@ -124,10 +124,11 @@ CommandRegistration registration{
         .brief = "records signals of a relay into an oscillogram file",
         .summary =
             "Records up to four signals of a relay on a 100 ms tick, as the oscilloscope does, and saves\n"
-            "them as an .osc file. Ends when the length is reached, at SIGINT (both exit status 0) or when\n"
-            "the link is lost (exit status 3); each saves what was recorded. Exit status 2 when FILE cannot\n"
-            "be created or the line cannot be opened (checked before recording), 3 when no state and analog\n"
-            "reply arrives within 3 s (nothing is saved then).",
+            "them as an .osc file. Recording starts on a fresh state and analog reply and ends when the\n"
+            "length is reached or at SIGINT (exit status 0), or when the link is lost (exit status 3);\n"
+            "each saves what was recorded. Exit status 2 when FILE cannot be created or the line cannot\n"
+            "be opened (both checked before recording), 3 when no state and analog reply arrives within\n"
+            "3 s and 130 at SIGINT before recording began (nothing is saved then).",
         .options = concatenated(
             {{"--trace", "SOURCE[,SOURCE...]", "one to four signal sources 0..8, one per trace", true},
              {"--rate", "ROW", "scan rate row: 0 (10 Hz, default) .. 4 (1/5 Hz)"},

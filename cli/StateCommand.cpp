@@ -50,7 +50,7 @@ CommandRegistration registration{
             "The relay's decoded state, as the state panel lists it, from a state and an analog reply\n"
             "newer than the start (or than the previous listing). Exit status 2 when the line cannot be\n"
             "opened, 3 when no such replies arrive within 3 s or the link is lost (nothing more is\n"
-            "listed then).",
+            "listed then); SIGINT ends the listings (exit status 0, or 130 before the first).",
         .options = concatenated({{"--count", "K", "list the state K times, a second apart (default 1)"}},
                                 lineOptionSpecs()),
     },
