@@ -12,9 +12,7 @@ std::string groupText(int row) {
     return group < 0 ? "-" : std::to_string(group);
 }
 
-int runCatalogue(const CliArgs& args) {
-    if (!args.empty())
-        throw UsageError{"unexpected argument " + args.front()};
+int runCatalogue(const ParsedCommandLine&) {
     std::printf("row\tnumber\tflags\tmin\tmax\tdefault\tgroup\tname\n");
     for (int row = 0; row < kParameterCount; ++row) {
         const ParameterDescriptor& p = catalogueRow(row);
@@ -25,5 +23,12 @@ int runCatalogue(const CliArgs& args) {
     return 0;
 }
 
-CommandRegistration reg{{"catalogue", "catalogue", runCatalogue}};
+CommandRegistration reg{
+    {
+        .name = "catalogue",
+        .brief = "the parameter catalogue as text",
+        .summary = "The parameter catalogue as tab-separated text: row, number, flags, minimum, maximum,\n"
+                   "default, group and name of each of the 105 rows.",
+    },
+    runCatalogue};
 } // namespace

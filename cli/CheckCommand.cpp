@@ -35,9 +35,8 @@ std::vector<std::uint8_t> parseHexWords(const CliArgs& words) {
     return bytes;
 }
 
-int runCheck(const CliArgs& args) {
-    if (args.empty())
-        throw UsageError{"name one exchange: " + std::string(kKindNames)};
+int runCheck(const ParsedCommandLine& parsed) {
+    const CliArgs& args = parsed.operands();
     const auto kind = parseTransactionKind(args[0]);
     if (!kind)
         throw UsageError{"unknown exchange " + args[0] + " (" + kKindNames + ")"};
@@ -53,5 +52,14 @@ int runCheck(const CliArgs& args) {
 }
 
 CommandRegistration reg{
-    {"check", "check read-parameter|read-state|read-analog|write-parameter HEX...", runCheck}};
+    {
+        .name = "check",
+        .operands = "read-parameter|read-state|read-analog|write-parameter [HEX...]",
+        .minOperands = 1,
+        .maxOperands = kAnyOperandCount,
+        .brief = "runs the reply test of an exchange on bytes given in hex",
+        .summary = "Runs the reply test of an exchange on the bytes of a reply given in hex (\"01 03\" or\n"
+                   "\"0103\"); prints \"accepted\" (exit status 0) or \"rejected\" (exit status 1).",
+    },
+    runCheck};
 } // namespace

@@ -1,21 +1,31 @@
 // zeltctl's subcommands register themselves here: each lives in a file of its
-// own and adds one CommandRegistration at namespace scope.
+// own and adds one CommandRegistration per form at namespace scope. main
+// parses the arguments against the form's spec before it runs the form.
 #pragma once
+
+#include "cli/CommandSpec.h"
 
 #include <string>
 #include <vector>
 
 using CliArgs = std::vector<std::string>;
-using CommandFunction = int (*)(const CliArgs& args); // args after the subcommand name
+
+class ParsedCommandLine;
+using CommandFunction = int (*)(const ParsedCommandLine& args);
+
+// Thrown (and caught in main) for a usage error; main prints it with the
+// form's usage line and exits 64.
+struct UsageError {
+    std::string message;
+};
 
 struct CliCommand {
-    const char* name;
-    const char* usage; // one line, e.g. "catalogue"
+    CommandSpec spec;
     CommandFunction run;
 };
 
 struct CommandRegistration {
-    explicit CommandRegistration(CliCommand command);
+    CommandRegistration(CommandSpec spec, CommandFunction run);
 };
 
 const std::vector<CliCommand>& registeredCommands();

@@ -2,7 +2,6 @@
 
 #include "comm/SerialPort.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -23,39 +22,9 @@ std::optional<long> parseNumber(const std::string& text) {
     return negative ? -magnitude : magnitude;
 }
 
-std::optional<std::string> optionValue(const CliArgs& args, const std::string& name) {
-    for (std::size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == name)
-            return args[i + 1];
-    for (const auto& arg : args)
-        if (arg.rfind(name + "=", 0) == 0)
-            return arg.substr(name.size() + 1);
-    if (!args.empty() && args.back() == name)
-        throw UsageError{"option " + name + " needs a value"};
-    return std::nullopt;
-}
-
-bool hasFlag(const CliArgs& args, const std::string& name) {
-    return std::find(args.begin(), args.end(), name) != args.end();
-}
-
-CliArgs positionalArgs(const CliArgs& args, const std::vector<std::string>& valued) {
-    CliArgs result;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (std::find(valued.begin(), valued.end(), arg) != valued.end()) {
-            ++i;
-            continue;
-        }
-        if (arg.size() > 2 && arg.rfind("--", 0) == 0)
-            continue;
-        result.push_back(arg);
-    }
-    return result;
-}
-
-long numericOption(const CliArgs& args, const std::string& name, long low, long high, long fallback) {
-    const auto text = optionValue(args, name);
+long numericOption(const ParsedCommandLine& args, const std::string& name, long low, long high,
+                   long fallback) {
+    const auto text = args.value(name);
     if (!text)
         return fallback;
     const auto value = parseNumber(*text);
@@ -73,9 +42,9 @@ long numericArgument(const std::string& text, const std::string& what, long low,
     return *value;
 }
 
-LineOptions parseLineOptions(const CliArgs& args) {
+LineOptions parseLineOptions(const ParsedCommandLine& args, const char* traceName) {
     LineOptions line;
-    const std::string port = optionValue(args, "--port").value_or("COM1");
+    const std::string port = args.value("--port").value_or("COM1");
     if (port.rfind("COM", 0) == 0 && parseNumber(port.substr(3))) {
         const long n = *parseNumber(port.substr(3));
         if (n < 1 || n > 30)
@@ -89,6 +58,6 @@ LineOptions parseLineOptions(const CliArgs& args) {
     line.speedIndex = SerialPort::speedIndexForBaud(line.baud);
     if (line.speedIndex < 0)
         throw UsageError{"unsupported baud rate " + std::to_string(line.baud) + " (9600, 19200, 38400, 57600, 115200)"};
-    line.trace = hasFlag(args, "--trace");
+    line.trace = args.has(traceName);
     return line;
 }

@@ -1,7 +1,7 @@
-// Option parsing shared by zeltctl's subcommands.
+// Values of zeltctl's options and operands, checked into their ranges.
 #pragma once
 
-#include "cli/CliCommand.h"
+#include "cli/CommandLine.h"
 
 #include <optional>
 #include <string>
@@ -9,26 +9,14 @@
 // Decimal or 0x-hex integer; nullopt on anything else (trailing junk included).
 std::optional<long> parseNumber(const std::string& text);
 
-// The value following `--name` in args, if present.
-std::optional<std::string> optionValue(const CliArgs& args, const std::string& name);
-bool hasFlag(const CliArgs& args, const std::string& name);
-// Arguments that are neither options nor option values. `valued` lists the
-// options that take a value.
-CliArgs positionalArgs(const CliArgs& args, const std::vector<std::string>& valued);
-
-// Thrown (and caught in main) for a usage error; main prints it and exits 64.
-struct UsageError {
-    std::string message;
-};
-
-// A positional numeric argument within [low, high]; `what` names it in the
-// usage error.
+// A numeric operand within [low, high]; `what` names it in the usage error.
 long numericArgument(const std::string& text, const std::string& what, long low, long high);
 
 // A numeric option within [low, high], or `fallback` when absent.
-long numericOption(const CliArgs& args, const std::string& name, long low, long high, long fallback);
+long numericOption(const ParsedCommandLine& args, const std::string& name, long low, long high,
+                   long fallback);
 
-// --port COMn|PATH --address A --baud B --trace
+// The values of lineOptionSpecs(traceName).
 struct LineOptions {
     int comNumber = 1;      // used when devicePath is empty
     std::string devicePath; // a tty path given directly
@@ -37,5 +25,4 @@ struct LineOptions {
     int speedIndex = 0;
     bool trace = false;
 };
-LineOptions parseLineOptions(const CliArgs& args);
-inline const std::vector<std::string> kLineOptionNames = {"--port", "--address", "--baud"};
+LineOptions parseLineOptions(const ParsedCommandLine& args, const char* traceName = "--trace");

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -41,16 +42,36 @@ bool DeviceSession::connect() {
 
 bool DeviceSession::readParameter(int number) { return record().readParameter(number); }
 
-bool DeviceSession::waitForFreshPoll(int timeoutMs) {
+PollWait DeviceSession::waitForFreshPoll(int timeoutMs) {
     const DeviceValues before = record().values();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline && !interrupted()) {
+    for (;;) {
         const DeviceValues now = record().values();
-        if (now.linkState == 0)
-            return false;
         if (now.stateReplies != before.stateReplies && now.analogReplies != before.analogReplies)
-            return true;
+            return PollWait::Fresh;
+        if (now.linkState == 0)
+            return PollWait::LinkLost;
+        if (interrupted())
+            return PollWait::Interrupted;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return PollWait::TimedOut;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+const char* pollFailureText(PollWait wait) {
+    return wait == PollWait::LinkLost ? "no state and analog reply (the relay does not answer)"
+                                      : "no state and analog reply within 3 s";
+}
+
+bool sleepUnlessInterrupted(int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!interrupted()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return true;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(20)));
     }
     return false;
 }

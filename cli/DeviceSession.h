@@ -3,14 +3,20 @@
 #pragma once
 
 #include "cli/CliOptions.h"
+#include "cli/ExitStatus.h"
 #include "cli/LineTrace.h"
 #include "model/CZELTConfigurationDoc.h"
 #include "platform/Profile.h"
 
 #include <memory>
 
-inline constexpr int kExitNoReply = 3;
-inline constexpr int kExitOpenFailed = 2;
+inline constexpr int kFreshPollTimeoutMs = 3000;
+
+// How waiting for a fresh poll ended.
+enum class PollWait { Fresh, LinkLost, TimedOut, Interrupted };
+// Why a wait that ended without a fresh poll is a failure: "no state and
+// analog reply within N s" or "... (the relay does not answer)".
+const char* pollFailureText(PollWait wait);
 
 class DeviceSession {
 public:
@@ -24,8 +30,9 @@ public:
 
     // Reads one parameter with a one-shot transaction; false without a reply.
     bool readParameter(int number);
-    // Waits for a fresh state and analog reply, or for the link to be lost.
-    bool waitForFreshPoll(int timeoutMs);
+    // Waits for a state and an analog reply newer than those at the call,
+    // until the link is lost, `timeoutMs` pass or an interrupt comes.
+    PollWait waitForFreshPoll(int timeoutMs = kFreshPollTimeoutMs);
 
 private:
     LineOptions line_;
@@ -37,3 +44,5 @@ private:
 // Set by SIGINT/SIGTERM once installInterruptHandler() ran.
 bool interrupted();
 void installInterruptHandler();
+// Sleeps `ms`, or less when an interrupt comes; false when interrupted.
+bool sleepUnlessInterrupted(int ms);

@@ -10,21 +10,23 @@
 namespace {
 constexpr int kParameterCount = 105;
 
-long requiredOption(const CliArgs& args, const std::string& name, long low, long high) {
-    if (!optionValue(args, name))
+long requiredOption(const ParsedCommandLine& args, const std::string& name, long low, long high) {
+    if (!args.has(name))
         throw UsageError{"this exchange needs " + name};
     return numericOption(args, name, low, high, 0);
 }
 
-int runFrame(const CliArgs& args) {
-    const CliArgs positional = positionalArgs(args, {"--address", "--number", "--value"});
-    if (positional.size() != 1)
-        throw UsageError{"name one exchange: " + std::string(kKindNames)};
-    const auto kind = parseTransactionKind(positional[0]);
+int runFrame(const ParsedCommandLine& args) {
+    const std::string& exchange = args.operands().front();
+    const auto kind = parseTransactionKind(exchange);
     if (!kind)
-        throw UsageError{"unknown exchange " + positional[0] + " (" + kKindNames + ")"};
+        throw UsageError{"unknown exchange " + exchange + " (" + kKindNames + ")"};
     const long address = numericOption(args, "--address", 1, 247, 1);
     const bool numbered = *kind == TransactionKind::ReadParameter || *kind == TransactionKind::WriteParameter;
+    if (!numbered && args.has("--number"))
+        throw UsageError{exchange + " takes no --number"};
+    if (*kind != TransactionKind::WriteParameter && args.has("--value"))
+        throw UsageError{exchange + " takes no --value"};
     const long number = numbered ? requiredOption(args, "--number", 0, kParameterCount - 1) : 0;
     // A signed value travels as its two's-complement byte.
     const long value = *kind == TransactionKind::WriteParameter ? requiredOption(args, "--value", -128, 255) : 0;
@@ -37,8 +39,20 @@ int runFrame(const CliArgs& args) {
     return 0;
 }
 
-CommandRegistration reg{{"frame",
-                         "frame read-parameter|read-state|read-analog|write-parameter --address A [--number N] "
-                         "[--value V]",
-                         runFrame}};
+CommandRegistration reg{
+    {
+        .name = "frame",
+        .operands = "read-parameter|read-state|read-analog|write-parameter",
+        .minOperands = 1,
+        .maxOperands = 1,
+        .brief = "the request of an exchange as it is sent on the line",
+        .summary = "Prints the request of one of the four exchanges as it is sent on the line, in hex.",
+        .options =
+            {
+                {"--address", "A", "the slave address 1..247 (default 1)"},
+                {"--number", "N", "the parameter number 0..104 (read-parameter, write-parameter)"},
+                {"--value", "V", "the value written, -128..255 (write-parameter)"},
+            },
+    },
+    runFrame};
 } // namespace

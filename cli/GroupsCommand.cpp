@@ -7,9 +7,7 @@
 #include <string>
 
 namespace {
-int runGroups(const CliArgs& args) {
-    if (!args.empty())
-        throw UsageError{"unexpected argument " + args.front()};
+int runGroups(const ParsedCommandLine&) {
     std::printf("group\ttitle\tfirst\trows\tlive_first\tlive_count\n");
     for (int group = 0; group < kGroupCount; ++group) {
         const ParameterGroup& g = parameterGroups()[group];
@@ -20,5 +18,12 @@ int runGroups(const CliArgs& args) {
     return 0;
 }
 
-CommandRegistration reg{{"groups", "groups", runGroups}};
+CommandRegistration reg{
+    {
+        .name = "groups",
+        .brief = "the ten parameter groups",
+        .summary = "The ten parameter groups with their first row, row count and live-value run, as\n"
+                   "tab-separated text.",
+    },
+    runGroups};
 } // namespace

@@ -62,12 +62,10 @@ void showTrace(int k, const ScopeTrace& trace, std::int32_t fileCount) {
     std::printf("\n");
 }
 
-int runShow(const CliArgs& args) {
-    if (args.size() != 1)
-        throw UsageError{"osc show takes one file"};
+int runShow(const ParsedCommandLine& args) {
     ScopeTraces traces;
     OscillogramFileCounts counts{};
-    if (!loadOrReport(args[0], traces, counts))
+    if (!loadOrReport(args.operands().front(), traces, counts))
         return 1;
     for (int k = 0; k < kScopeTraceCount; ++k)
         showTrace(k, traces[k], counts[k]);
@@ -114,10 +112,8 @@ std::string sampleTime(std::int64_t start, std::int32_t index, int divisor) {
     return isoLocalTime(start + tenths / 10, "." + std::to_string(tenths % 10));
 }
 
-int runCsv(const CliArgs& args) {
-    const CliArgs files = positionalArgs(args, {"--rate"});
-    if (files.size() != 1)
-        throw UsageError{"osc csv takes one file"};
+int runCsv(const ParsedCommandLine& args) {
+    const CliArgs& files = args.operands();
     const int divisor = scanRateDivisor(static_cast<int>(numericOption(args, "--rate", 0, kScanRateCount - 1, 0)));
     ScopeTraces traces;
     OscillogramFileCounts counts{};
@@ -146,17 +142,30 @@ int runCsv(const CliArgs& args) {
     return 0;
 }
 
-int runOsc(const CliArgs& args) {
-    if (args.empty())
-        throw UsageError{"missing subcommand: show or csv"};
-    const CliArgs rest(args.begin() + 1, args.end());
-    if (args[0] == "show")
-        return runShow(rest);
-    if (args[0] == "csv")
-        return runCsv(rest);
-    throw UsageError{"unknown subcommand " + args[0]};
-}
-
-CommandRegistration reg{{"osc", "osc show FILE | osc csv FILE [--rate ROW]", runOsc}};
+CommandRegistration show{
+    {
+        .name = "osc show",
+        .operands = "FILE",
+        .minOperands = 1,
+        .maxOperands = 1,
+        .brief = "an oscillogram file's traces",
+        .summary = "An oscillogram file's four traces: state, signal, offset, full scale, colour, start\n"
+                   "time and sample count.",
+    },
+    runShow};
+CommandRegistration csv{
+    {
+        .name = "osc csv",
+        .operands = "FILE",
+        .minOperands = 1,
+        .maxOperands = 1,
+        .brief = "an oscillogram file's samples as CSV",
+        .summary = "An oscillogram file's samples as CSV, one column per enabled trace in the trace's\n"
+                   "own units, with each sample's local time.",
+        .options = {{"--rate", "ROW",
+                     "the scan rate the samples were taken at: 0 (10 Hz, default) .. 4 "
+                     "(1/5 Hz)"}},
+    },
+    runCsv};
 
 } // namespace

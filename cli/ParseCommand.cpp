@@ -8,9 +8,8 @@
 #include <cstdio>
 
 namespace {
-int runParse(const CliArgs& args) {
-    if (args.size() != 2)
-        throw UsageError{"expected NUMBER and TEXT"};
+int runParse(const ParsedCommandLine& parsed) {
+    const CliArgs& args = parsed.operands();
     const auto number = static_cast<int>(numericArgument(args[0], "NUMBER", 0, kParameterCount - 1));
     const auto value = parseParameterValue(catalogueRow(numberToRow[number]), args[1]);
     if (!value) {
@@ -21,5 +20,15 @@ int runParse(const CliArgs& args) {
     return 0;
 }
 
-CommandRegistration reg{{"parse", "parse NUMBER TEXT", runParse}};
+CommandRegistration reg{
+    {
+        .name = "parse",
+        .operands = "NUMBER TEXT",
+        .minOperands = 2,
+        .maxOperands = 2,
+        .brief = "the byte that an entered text stands for",
+        .summary = "The byte that TEXT stands for as the value of parameter NUMBER (0..104, decimal or\n"
+                   "0x-hex), by the edit dialog's rule. Exit status 1 when the dialog would refuse TEXT.",
+    },
+    runParse};
 } // namespace

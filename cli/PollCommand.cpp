@@ -3,6 +3,7 @@
 // after --count transactions or at SIGINT, with a statistics line.
 #include "cli/CliCommand.h"
 #include "cli/CliOptions.h"
+#include "cli/ExitStatus.h"
 #include "cli/LineTrace.h"
 #include "comm/ModbusFrames.h"
 #include "comm/SerialPort.h"
@@ -118,7 +119,7 @@ PollCounts printOutcomes(PollSession& session, AutoResetEvent& interrupt, long l
     }
 }
 
-int runPoll(const CliArgs& args) {
+int runPoll(const ParsedCommandLine& args) {
     const LineOptions line = parseLineOptions(args);
     const long limit = numericOption(args, "--count", 0, 100'000'000, 0);
 
@@ -149,8 +150,12 @@ int runPoll(const CliArgs& args) {
         port.closePort();
         std::printf("transactions %ld, reply %ld, bad-reply %ld, no-reply %ld\n", counts.transactions, counts.replies,
                     counts.badReplies, counts.noReplies);
+        if (counts.replies == 0) {
+            std::fprintf(stderr, "zeltctl poll: no transaction got a reply\n");
+            status = kExitNoReply;
+        }
     } else {
-        status = 2; // the port has printed why
+        status = kExitOpenFailed; // the port has printed why
     }
     sigaction(SIGINT, &previous, nullptr);
     activeSession = nullptr;
@@ -158,5 +163,17 @@ int runPoll(const CliArgs& args) {
     return status;
 }
 
-CommandRegistration reg{{"poll", "poll --port COMn|PATH --address A --baud B [--count K] [--trace]", runPoll}};
+CommandRegistration reg{
+    {
+        .name = "poll",
+        .brief = "polls a relay's state and analog values and prints each outcome",
+        .summary =
+            "Polls a relay's state and analog values in turn and prints each outcome (reply, bad-reply,\n"
+            "no-reply) with the reply's bytes; ends after --count transactions or at SIGINT, with a\n"
+            "statistics line. Exit status 2 when the line cannot be opened, 3 when no transaction got a\n"
+            "reply.",
+        .options = concatenated({{"--count", "K", "stop after K transactions (default 0: until SIGINT)"}},
+                                lineOptionSpecs()),
+    },
+    runPoll};
 } // namespace

@@ -31,11 +31,9 @@ bool loadOrReport(const std::string& path, ParameterValues& values) {
 
 std::string valueText(int row, std::uint8_t byte) { return formatValue(catalogueRow(row).flags, byte); }
 
-int runShow(const CliArgs& args) {
-    if (args.size() != 1)
-        throw UsageError{"prm show takes one file"};
+int runShow(const ParsedCommandLine& args) {
     ParameterValues values;
-    if (!loadOrReport(args[0], values))
+    if (!loadOrReport(args.operands().front(), values))
         return 1;
     std::printf("row\tnumber\tname\tvalue\traw\n");
     for (int row = 0; row < kParameterCount; ++row) {
@@ -48,7 +46,7 @@ int runShow(const CliArgs& args) {
 
 // Reads every parameter of the relay the line options name; false (after
 // saying why) when the line cannot be opened or a parameter got no reply.
-bool readDevice(const CliArgs& args, ParameterValues& values) {
+bool readDevice(const ParsedCommandLine& args, ParameterValues& values) {
     DeviceSession session(parseLineOptions(args));
     if (!session.connect())
         return false;
@@ -57,9 +55,13 @@ bool readDevice(const CliArgs& args, ParameterValues& values) {
     return session.record().values().firstFailedParameter == kNoFailedParameter;
 }
 
-int runDiff(const CliArgs& args) {
-    const bool device = hasFlag(args, "--device");
-    const CliArgs files = positionalArgs(args, kLineOptionNames);
+int runDiff(const ParsedCommandLine& args) {
+    const bool device = args.has("--device");
+    const CliArgs& files = args.operands();
+    if (!device)
+        for (const char* option : {"--port", "--address", "--baud", "--trace"})
+            if (args.has(option))
+                throw UsageError{std::string(option) + " needs --device"};
     if (files.size() != (device ? 1u : 2u))
         throw UsageError{"prm diff takes two files, or one file and --device"};
     ParameterValues a, b;
@@ -81,20 +83,30 @@ int runDiff(const CliArgs& args) {
     return differ ? 1 : 0;
 }
 
-int runPrm(const CliArgs& args) {
-    if (args.empty())
-        throw UsageError{"missing subcommand: show or diff"};
-    const CliArgs rest(args.begin() + 1, args.end());
-    if (args[0] == "show")
-        return runShow(rest);
-    if (args[0] == "diff")
-        return runDiff(rest);
-    throw UsageError{"unknown subcommand " + args[0]};
-}
-
-CommandRegistration reg{{"prm",
-                         "prm show FILE | prm diff FILE_A FILE_B | prm diff FILE --device [--port COMn|PATH] "
-                         "[--address A] [--baud B] [--trace]",
-                         runPrm}};
+CommandRegistration show{
+    {
+        .name = "prm show",
+        .operands = "FILE",
+        .minOperands = 1,
+        .maxOperands = 1,
+        .brief = "a parameter file as text",
+        .summary = "A parameter file as tab-separated text: row, number, name, value text and raw byte.",
+    },
+    runShow};
+CommandRegistration diff{
+    {
+        .name = "prm diff",
+        .operands = "FILE_A [FILE_B]",
+        .minOperands = 1,
+        .maxOperands = 2,
+        .brief = "the rows in which two parameter files, or a file and a relay, differ",
+        .summary =
+            "The rows in which two parameter files differ, or (with --device) in which a file differs\n"
+            "from the relay's parameters. Exit status 0 equal, 1 different, 2 could not compare.",
+        .options = concatenated(
+            {{"--device", nullptr, "compare FILE_A with the relay on the line instead of FILE_B"}},
+            lineOptionSpecs()),
+    },
+    runDiff};
 
 } // namespace

@@ -42,9 +42,9 @@ int printParameters(const DeviceValues& values) {
     return missing;
 }
 
-int runReadAll(const CliArgs& args) {
+int runReadAll(const ParsedCommandLine& args) {
     const LineOptions line = parseLineOptions(args);
-    const auto out = optionValue(args, "--out");
+    const auto out = args.value("--out");
     DeviceSession session(line);
     if (!session.connect())
         return kExitOpenFailed;
@@ -69,5 +69,14 @@ int runReadAll(const CliArgs& args) {
 }
 
 CommandRegistration registration{
-    {"read-all", "read-all [--out FILE.prm] [--port COMn|PATH] [--address A] [--baud B] [--trace]", runReadAll}};
+    {
+        .name = "read-all",
+        .brief = "reads every parameter of a relay",
+        .summary = "Reads every parameter of a relay and lists it: number, name, value text and raw byte.\n"
+                   "Exit status 1 when --out cannot be written, 2 when the line cannot be opened, 3 when a\n"
+                   "parameter got no reply.",
+        .options = concatenated({{"--out", "FILE.prm", "also save the parameters as a parameter file"}},
+                                lineOptionSpecs()),
+    },
+    runReadAll};
 } // namespace

@@ -1,6 +1,7 @@
 // zeltctl record: records up to four signals of a relay on a 100 ms tick, as
 // the oscilloscope does, and saves them as an .osc file.
 #include "cli/DeviceSession.h"
+#include "cli/OutputFileCheck.h"
 #include "platform/Clock.h"
 #include "scope/OscillogramFile.h"
 #include "scope/ScopeAcquisition.h"
@@ -46,42 +47,48 @@ void showProgress(const ScopeState& scope, int divisor) {
                  seconds % 60, scope.traces[0].buffer.size(), divisor / 10.0);
 }
 
-// Ticks every 100 ms until the length is reached or the user interrupts.
-void recordUntilDone(DeviceRecord& device, int divisor, int limitTicks) {
+enum class RecordingEnd { LengthReached, Interrupted, LinkLost };
+
+// Ticks every 100 ms until the length is reached, the user interrupts or the
+// link is lost.
+RecordingEnd recordUntilDone(DeviceRecord& device, int divisor, int limitTicks) {
     ScopeState& scope = device.scope;
     auto next = std::chrono::steady_clock::now();
+    RecordingEnd end = RecordingEnd::Interrupted;
     while (!interrupted()) {
         next += std::chrono::milliseconds(100);
         std::this_thread::sleep_until(next);
-        if (acquisitionTick(scope, device.values(), divisor, limitTicks))
+        const DeviceValues values = device.values();
+        if (values.linkState == 0) {
+            end = RecordingEnd::LinkLost;
             break;
+        }
+        if (acquisitionTick(scope, values, divisor, limitTicks)) {
+            end = RecordingEnd::LengthReached;
+            break;
+        }
         if (scope.elapsedTicks % 10 == 0)
             showProgress(scope, divisor);
     }
     stopRecording(scope);
     showProgress(scope, divisor);
     std::fprintf(stderr, "\n");
+    return end;
 }
 
-int runRecord(const CliArgs& args) {
-    const auto sourceList = optionValue(args, "--trace");
-    const auto out = optionValue(args, "--out");
-    if (!sourceList || !out)
-        throw UsageError{"--trace SOURCES and --out FILE.osc are required"};
-    const std::vector<int> sources = parseSources(*sourceList);
+int runRecord(const ParsedCommandLine& args) {
+    const std::vector<int> sources = parseSources(*args.value("--trace"));
+    const std::string out = *args.value("--out");
     const int rateRow = static_cast<int>(numericOption(args, "--rate", 0, kScanRateCount - 1, 0));
     const int lengthRow = static_cast<int>(numericOption(args, "--length", 0, kRecordLengthCount - 1, 0));
-
-    CliArgs lineArgs;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--trace") {
-            ++i;
-            continue;
-        }
-        lineArgs.push_back(args[i] == "--line-trace" ? "--trace" : args[i]);
+    const LineOptions line = parseLineOptions(args, "--line-trace");
+    if (const auto problem = outputFileProblem(out)) {
+        std::fprintf(stderr, "zeltctl record: cannot write %s: %s\n", out.c_str(), problem->c_str());
+        return kExitOpenFailed;
     }
+
     installInterruptHandler();
-    DeviceSession session(parseLineOptions(lineArgs));
+    DeviceSession session(line);
     if (!session.connect())
         return kExitOpenFailed;
     DeviceRecord& device = session.record();
@@ -89,22 +96,45 @@ int runRecord(const CliArgs& args) {
         if (!session.readParameter(number))
             std::fprintf(stderr, "zeltctl record: parameter П%02X got no reply; the current scale uses 0 for it\n",
                          number);
-    session.waitForFreshPoll(3000);
+    const PollWait first = session.waitForFreshPoll();
+    if (first == PollWait::Interrupted)
+        return kExitInterrupted;
+    if (first != PollWait::Fresh) {
+        std::fprintf(stderr, "zeltctl record: %s; nothing recorded\n", pollFailureText(first));
+        return kExitNoReply;
+    }
     setUpTraces(device.scope, sources, device.values());
     startRecording(device.scope);
-    recordUntilDone(device, scanRateDivisor(rateRow), recordLengthTicks(lengthRow));
+    const RecordingEnd end = recordUntilDone(device, scanRateDivisor(rateRow), recordLengthTicks(lengthRow));
+    if (end == RecordingEnd::LinkLost)
+        std::fprintf(stderr, "zeltctl record: the link was lost; saving what was recorded\n");
 
-    const OscillogramFileResult saved = device.saveOscillogramFile(*out);
+    const OscillogramFileResult saved = device.saveOscillogramFile(out);
     if (!saved.ok()) {
-        std::fprintf(stderr, "zeltctl record: cannot write %s: %s\n", out->c_str(), saved.description().c_str());
+        std::fprintf(stderr, "zeltctl record: cannot write %s: %s\n", out.c_str(),
+                     saved.description().c_str());
         return 1;
     }
-    return 0;
+    return end == RecordingEnd::LinkLost ? kExitNoReply : 0;
 }
 
 CommandRegistration registration{
-    {"record",
-     "record --trace SOURCE[,SOURCE...] [--rate ROW] [--length ROW] --out FILE.osc [--port COMn|PATH] "
-     "[--address A] [--baud B] [--line-trace]",
-     runRecord}};
+    {
+        .name = "record",
+        .brief = "records signals of a relay into an oscillogram file",
+        .summary =
+            "Records up to four signals of a relay on a 100 ms tick, as the oscilloscope does, and saves\n"
+            "them as an .osc file. Recording starts on a fresh state and analog reply and ends when the\n"
+            "length is reached or at SIGINT (exit status 0), or when the link is lost (exit status 3);\n"
+            "each saves what was recorded. Exit status 2 when FILE cannot be created or the line cannot\n"
+            "be opened (both checked before recording), 3 when no state and analog reply arrives within\n"
+            "3 s and 130 at SIGINT before recording began (nothing is saved then).",
+        .options = concatenated(
+            {{"--trace", "SOURCE[,SOURCE...]", "one to four signal sources 0..8, one per trace", true},
+             {"--rate", "ROW", "scan rate row: 0 (10 Hz, default) .. 4 (1/5 Hz)"},
+             {"--length", "ROW", "recording length row: 0 (10 min, default) .. 4 (24 h)"},
+             {"--out", "FILE.osc", "where the recording is saved", true}},
+            lineOptionSpecs("--line-trace")),
+    },
+    runRecord};
 } // namespace

@@ -8,9 +8,8 @@
 #include <limits>
 
 namespace {
-int runScaled(const CliArgs& args) {
-    if (args.size() != 2)
-        throw UsageError{"expected VALUE and DECIMALS"};
+int runScaled(const ParsedCommandLine& parsed) {
+    const CliArgs& args = parsed.operands();
     const auto value = static_cast<std::int32_t>(numericArgument(args[0], "VALUE", std::numeric_limits<std::int32_t>::min(),
                                                                  std::numeric_limits<std::int32_t>::max()));
     const auto decimals = static_cast<std::uint8_t>(numericArgument(args[1], "DECIMALS", 0, 255));
@@ -18,5 +17,15 @@ int runScaled(const CliArgs& args) {
     return 0;
 }
 
-CommandRegistration reg{{"scaled", "scaled VALUE DECIMALS", runScaled}};
+CommandRegistration reg{
+    {
+        .name = "scaled",
+        .operands = "VALUE DECIMALS",
+        .minOperands = 2,
+        .maxOperands = 2,
+        .brief = "the text of an integer with implied decimals",
+        .summary = "The text of a 32-bit integer with DECIMALS implied decimal places, as the state\n"
+                   "panel writes measured values.",
+    },
+    runScaled};
 } // namespace

@@ -2,9 +2,7 @@
 #include "cli/DeviceSession.h"
 #include "state/StateDecoder.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 void printState(const DeviceValues& values) {
@@ -16,7 +14,7 @@ void printState(const DeviceValues& values) {
     std::fflush(stdout);
 }
 
-int runState(const CliArgs& args) {
+int runState(const ParsedCommandLine& args) {
     const LineOptions line = parseLineOptions(args);
     const long count = numericOption(args, "--count", 1, 1000000, 1);
     installInterruptHandler();
@@ -26,10 +24,17 @@ int runState(const CliArgs& args) {
     for (int number : {0x30, 0x31, 0x32})
         if (!session.readParameter(number))
             std::fprintf(stderr, "zeltctl state: parameter П%02X got no reply; currents use 0 for it\n", number);
-    for (long k = 0; k < count && !interrupted(); ++k) {
-        if (k > 0)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        session.waitForFreshPoll(3000);
+    for (long k = 0; k < count; ++k) {
+        if (k > 0 && !sleepUnlessInterrupted(1000))
+            return 0;
+        const PollWait wait = session.waitForFreshPoll();
+        if (wait == PollWait::Interrupted)
+            return k > 0 ? 0 : kExitInterrupted;
+        if (wait != PollWait::Fresh) {
+            const bool lost = k > 0 && wait == PollWait::LinkLost;
+            std::fprintf(stderr, "zeltctl state: %s\n", lost ? "the link was lost" : pollFailureText(wait));
+            return kExitNoReply;
+        }
         if (k > 0)
             std::printf("\n");
         printState(session.record().values());
@@ -38,5 +43,16 @@ int runState(const CliArgs& args) {
 }
 
 CommandRegistration registration{
-    {"state", "state [--count K] [--port COMn|PATH] [--address A] [--baud B] [--trace]", runState}};
+    {
+        .name = "state",
+        .brief = "the relay's decoded state",
+        .summary =
+            "The relay's decoded state, as the state panel lists it, from a state and an analog reply\n"
+            "newer than the start (or than the previous listing). Exit status 2 when the line cannot be\n"
+            "opened, 3 when no such replies arrive within 3 s or the link is lost (nothing more is\n"
+            "listed then); SIGINT ends the listings (exit status 0, or 130 before the first).",
+        .options = concatenated({{"--count", "K", "list the state K times, a second apart (default 1)"}},
+                                lineOptionSpecs()),
+    },
+    runState};
 } // namespace

@@ -5,11 +5,9 @@
 #include <cstdio>
 
 namespace {
-int runWriteAll(const CliArgs& args) {
+int runWriteAll(const ParsedCommandLine& args) {
     const LineOptions line = parseLineOptions(args);
-    const auto in = optionValue(args, "--in");
-    if (!in)
-        throw UsageError{"--in FILE.prm is required"};
+    const auto in = args.value("--in");
     DeviceSession session(line);
     const ParameterFileResult loaded = session.record().loadParameterFile(*in);
     if (!loaded.ok()) {
@@ -32,5 +30,14 @@ int runWriteAll(const CliArgs& args) {
 }
 
 CommandRegistration registration{
-    {"write-all", "write-all --in FILE.prm [--port COMn|PATH] [--address A] [--baud B] [--trace]", runWriteAll}};
+    {
+        .name = "write-all",
+        .brief = "writes a parameter file into a relay",
+        .summary =
+            "Writes every writable parameter of a parameter file into a relay. Exit status 1 when the\n"
+            "file cannot be used, 2 when the line cannot be opened, 3 when a write got no reply.",
+        .options =
+            concatenated({{"--in", "FILE.prm", "the parameter file to write", true}}, lineOptionSpecs()),
+    },
+    runWriteAll};
 } // namespace

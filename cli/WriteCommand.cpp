@@ -5,10 +5,9 @@
 #include <cstdio>
 
 namespace {
-int runWrite(const CliArgs& args) {
-    const CliArgs positional = positionalArgs(args, kLineOptionNames);
-    if (positional.size() != 2)
-        throw UsageError{"expected NUMBER and TEXT"};
+int runWrite(const ParsedCommandLine& args) {
+    const CliArgs& positional = args.operands();
+    const LineOptions line = parseLineOptions(args);
     const auto number = parseNumber(positional[0]);
     if (!number || *number < 0 || *number >= kParameterCount)
         throw UsageError{"parameter number must be 0..104 (0x00..0x68)"};
@@ -17,7 +16,7 @@ int runWrite(const CliArgs& args) {
         std::fprintf(stderr, "Введено неверное значение параметра!\n");
         return 1;
     }
-    DeviceSession session(parseLineOptions(args));
+    DeviceSession session(line);
     if (!session.connect())
         return kExitOpenFailed;
     DeviceRecord& device = session.record();
@@ -33,5 +32,17 @@ int runWrite(const CliArgs& args) {
 }
 
 CommandRegistration registration{
-    {"write", "write NUMBER TEXT [--port COMn|PATH] [--address A] [--baud B] [--trace]", runWrite}};
+    {
+        .name = "write",
+        .operands = "NUMBER TEXT",
+        .minOperands = 2,
+        .maxOperands = 2,
+        .brief = "writes one parameter into a relay",
+        .summary =
+            "Writes parameter NUMBER (0..104, decimal or 0x-hex), its value TEXT given as the configurator\n"
+            "shows it. Exit status 1 when the edit dialog would refuse TEXT, 2 when the line cannot be\n"
+            "opened, 3 when the write got no reply.",
+        .options = lineOptionSpecs(),
+    },
+    runWrite};
 } // namespace

@@ -102,4 +102,22 @@ TEST(ZeltctlPoll, InterruptEndsWithTheStatisticsAndAnUnopenableLineExitsTwo) {
     EXPECT_NE(missing.err.find("Ошибка открытия порта /dev/zelt-test-missing-line"), std::string::npos) << missing.err;
     EXPECT_TRUE(missing.out.empty());
 }
+
+TEST(ZeltctlPoll, ExitsThreeWhenNoTransactionGotAReply) {
+    SimOptions silent;
+    silent.silentAfter = 0;
+    SimOptions corrupt;
+    corrupt.corruptProbability = 1.0;
+    for (const SimOptions& options : {silent, corrupt}) {
+        SimulatedRelay relay(options);
+        ASSERT_TRUE(relay.startPty());
+        const ProgramResult result = runZeltctl({"poll", "--port", relay.ptyPath(), "--count", "4"});
+        EXPECT_EQ(result.exitCode, 3) << result.out;
+        const auto out = lines(result.out);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back().rfind("transactions 4, reply 0, ", 0), 0u) << out.back();
+        EXPECT_NE(result.err.find("zeltctl poll: no transaction got a reply"), std::string::npos)
+            << result.err;
+    }
+}
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -19,12 +21,15 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // Runs zeltctl with the relay's line options; interruptAfterMs >= 0 sends SIGINT then.
-    ProgramResult zeltctl(std::vector<std::string> args, int interruptAfterMs = -1) {
-        for (const char* option : {"--port", relay.ptyPath().c_str(), "--baud", "115200"})
+    // Runs zeltctl with the line options of `on` (default: the fixture's
+    // relay); interruptAfterMs >= 0 sends SIGINT then.
+    ProgramResult zeltctl(std::vector<std::string> args, int interruptAfterMs = -1,
+                          const SimulatedRelay* on = nullptr) {
+        for (const char* option : {"--port", (on ? on : &relay)->ptyPath().c_str(), "--baud", "115200"})
             args.emplace_back(option);
         RunOptions options;
         options.interruptAfterMs = interruptAfterMs;
+        options.killAfterMs = 30000; // never hang the suite
         return runProgram(ZELTCTL_PATH, args, options);
     }
 
@@ -77,7 +82,7 @@ TEST_F(ZeltctlLink, ExitCodesTellNoReplyFromAnUnopenableLine) {
     EXPECT_EQ(silent.exitCode, 3);
     EXPECT_NE(silent.err.find("Ошибка считывания параметра П0"), std::string::npos);
 
-    const ProgramResult missing = zeltctl({"read-all", "--port", file("no-such-tty")});
+    const ProgramResult missing = runProgram(ZELTCTL_PATH, {"read-all", "--port", file("no-such-tty")});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("Ошибка открытия порта"), std::string::npos);
 }
@@ -93,5 +98,69 @@ TEST_F(ZeltctlLink, RecordStopsOnInterruptAndStillSaves) {
     EXPECT_GE(traces[0].buffer.size(), 5);
     EXPECT_EQ(traces[0].buffer.size(), traces[1].buffer.size());
     EXPECT_EQ(traces[0].buffer.at(traces[0].buffer.size() - 1), 16384 * 10000 / 32767);
+}
+
+// A relay at 115200 baud that answers `replies` requests, then falls silent.
+SimOptions silentAfter(long replies) {
+    SimOptions options = fastRelay();
+    options.silentAfter = replies;
+    return options;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(ZeltctlLink, StateShowsNothingWithoutFreshRepliesAndEndsWhenTheLinkIsLost) {
+    relay.setSilent(true);
+    const ProgramResult silent = zeltctl({"state"});
+    EXPECT_EQ(silent.exitCode, 3);
+    EXPECT_EQ(silent.out, "");
+    EXPECT_NE(silent.err.find("zeltctl state: no state and analog reply"), std::string::npos) << silent.err;
+
+    SimulatedRelay fading(silentAfter(20));
+    ASSERT_TRUE(fading.startPty());
+    const ProgramResult lost = zeltctl({"state", "--count", "5"}, -1, &fading);
+    EXPECT_EQ(lost.exitCode, 3);
+    EXPECT_NE(lost.err.find("zeltctl state: the link was lost"), std::string::npos) << lost.err;
+    // Whole listings only (eight lines each, a blank line between), fewer than asked for.
+    const auto lines = std::count(lost.out.begin(), lost.out.end(), '\n');
+    EXPECT_EQ(lines % 9, 8) << lost.out;
+    EXPECT_LT(lines, 5 * 9 - 1) << lost.out;
+    EXPECT_NE(lost.out.find("Состояние связи\tПодключен\n"), std::string::npos) << lost.out;
+}
+
+TEST_F(ZeltctlLink, RecordSavesWhatItGotAndExitsThreeWhenTheLinkIsLost) {
+    SimulatedRelay fading(silentAfter(40));
+    fading.setAnalogValue(6, 16384);
+    ASSERT_TRUE(fading.startPty());
+    const ProgramResult record = zeltctl({"record", "--trace", "3", "--out", file("lost.osc")}, -1, &fading);
+    EXPECT_EQ(record.exitCode, 3) << record.err;
+    EXPECT_NE(record.err.find("the link was lost; saving what was recorded"), std::string::npos)
+        << record.err;
+    ScopeTraces traces;
+    ASSERT_TRUE(loadOscillogramFile(file("lost.osc"), traces).ok());
+    ASSERT_GE(traces[0].buffer.size(), 3);
+    // Recording starts on fresh replies: no sample comes from before the first one.
+    for (std::int32_t i = 0; i < traces[0].buffer.size(); ++i)
+        EXPECT_EQ(traces[0].buffer.at(i), 16384 * 10000 / 32767) << i;
+}
+
+TEST_F(ZeltctlLink, RecordRefusesAnOutputItCannotCreateAndKeepsAnOldFileWhenNothingCame) {
+    for (const std::string& out : {file("missing/rec.osc"), dir.string()}) {
+        const ProgramResult refused = zeltctl({"record", "--trace", "3", "--out", out});
+        EXPECT_EQ(refused.exitCode, 2) << out;
+        EXPECT_NE(refused.err.find("zeltctl record: cannot write " + out), std::string::npos) << refused.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file("missing")));
+    EXPECT_EQ(relay.stats().requestCount(0x40) + relay.stats().requestCount(0x03), 0) << "the line was used";
+
+    std::ofstream(file("old.osc"), std::ios::binary) << "an older recording";
+    relay.setSilent(true);
+    const ProgramResult silent = zeltctl({"record", "--trace", "3", "--out", file("old.osc")});
+    EXPECT_EQ(silent.exitCode, 3);
+    EXPECT_NE(silent.err.find("nothing recorded"), std::string::npos) << silent.err;
+    EXPECT_EQ(fileBytes(file("old.osc")), "an older recording");
 }
 } // namespace

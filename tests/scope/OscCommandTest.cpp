@@ -155,7 +155,7 @@ TEST_F(OscCommandTest, BadFilesAndArgumentsAreReported) {
         {{"osc", "csv", folder / "cut.osc"}, 1, "input/output error"},
         {{"osc", "show", folder / "other.osc"}, 1, "not an oscillogram file"},
         {{"osc", "csv", file, "--rate", "5"}, 64, "--rate"},
-        {{"osc", "show"}, 64, "one file"},
+        {{"osc", "show"}, 64, "missing argument"},
         {{"osc", "plot", file}, 64, "unknown subcommand"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,15 @@
+#include "cli/CommandSpec.h"
+
+OptionSpecs lineOptionSpecs(const char* traceName) {
+    return {
+        {"--port", "COMn|PATH", "the relay's line: COM1..COM30 (port mapping) or a tty path (default COM1)"},
+        {"--address", "A", "the relay's Modbus address 1..247 (default 1)"},
+        {"--baud", "B", "9600, 19200, 38400, 57600 or 115200 (default 9600)"},
+        {traceName, nullptr, "print every request and reply on stderr"},
+    };
+}
+
+OptionSpecs concatenated(OptionSpecs first, const OptionSpecs& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
