@@ -1,10 +1,10 @@
 #include "model/ParameterFile.h"
 
+#include "model/ReadableFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include "model/ReadableFile.h"
-
 #include <unistd.h>
 
 namespace {
