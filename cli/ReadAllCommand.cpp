@@ -73,8 +73,10 @@ CommandRegistration registration{
         .name = "read-all",
         .brief = "reads every parameter of a relay",
         .summary = "Reads every parameter of a relay and lists it: number, name, value text and raw byte.\n"
-                   "Exit status 1 when --out cannot be written, 2 when the line cannot be opened, 3 when a\n"
-                   "parameter got no reply.",
+                   "A parameter that got no reply or a rejected one is listed with '-' as its raw byte and\n"
+                   "the reason as its text. --out is written only when every parameter was read; otherwise\n"
+                   "an existing file stays as it was. Exit status 1 when --out cannot be written, 2 when\n"
+                   "the line cannot be opened, 3 when a parameter was not read.",
         .options = concatenated({{"--out", "FILE.prm", "also save the parameters as a parameter file"}},
                                 lineOptionSpecs()),
     },

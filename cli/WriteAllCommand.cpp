@@ -35,7 +35,8 @@ CommandRegistration registration{
         .brief = "writes a parameter file into a relay",
         .summary =
             "Writes every writable parameter of a parameter file into a relay. Exit status 1 when the\n"
-            "file cannot be used, 2 when the line cannot be opened, 3 when a write got no reply.",
+            "file cannot be used, 2 when the line cannot be opened, 3 when the relay did not confirm\n"
+            "every write.",
         .options =
             concatenated({{"--in", "FILE.prm", "the parameter file to write", true}}, lineOptionSpecs()),
     },
