@@ -92,10 +92,14 @@ int runRecord(const ParsedCommandLine& args) {
     if (!session.connect())
         return kExitOpenFailed;
     DeviceRecord& device = session.record();
-    for (int number : {0x30, 0x31})
-        if (!session.readParameter(number))
-            std::fprintf(stderr, "zeltctl record: parameter П%02X got no reply; the current scale uses 0 for it\n",
+    // The current signals are scaled by these: a recording without them would be wrong.
+    for (int number : {0x30, 0x31}) {
+        if (!session.readParameter(number)) {
+            std::fprintf(stderr, "zeltctl record: parameter П%02X was not read; the currents cannot be scaled\n",
                          number);
+            return kExitNoReply;
+        }
+    }
     const PollWait first = session.waitForFreshPoll();
     if (first == PollWait::Interrupted)
         return kExitInterrupted;

@@ -21,9 +21,13 @@ int runState(const ParsedCommandLine& args) {
     DeviceSession session(line);
     if (!session.connect())
         return kExitOpenFailed;
-    for (int number : {0x30, 0x31, 0x32})
-        if (!session.readParameter(number))
-            std::fprintf(stderr, "zeltctl state: parameter П%02X got no reply; currents use 0 for it\n", number);
+    // The currents are scaled by these: without them no current can be shown.
+    for (int number : {0x30, 0x31, 0x32}) {
+        if (!session.readParameter(number)) {
+            std::fprintf(stderr, "zeltctl state: parameter П%02X was not read; the currents cannot be scaled\n", number);
+            return kExitNoReply;
+        }
+    }
     for (long k = 0; k < count; ++k) {
         if (k > 0 && !sleepUnlessInterrupted(1000))
             return 0;

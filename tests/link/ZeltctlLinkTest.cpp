@@ -117,7 +117,8 @@ TEST_F(ZeltctlLink, StateShowsNothingWithoutFreshRepliesAndEndsWhenTheLinkIsLost
     const ProgramResult silent = zeltctl({"state"});
     EXPECT_EQ(silent.exitCode, 3);
     EXPECT_EQ(silent.out, "");
-    EXPECT_NE(silent.err.find("zeltctl state: no state and analog reply"), std::string::npos) << silent.err;
+    // Without the scale parameters no current could be shown.
+    EXPECT_NE(silent.err.find("zeltctl state: parameter П30 was not read"), std::string::npos) << silent.err;
 
     SimulatedRelay fading(silentAfter(20));
     ASSERT_TRUE(fading.startPty());
@@ -160,7 +161,7 @@ TEST_F(ZeltctlLink, RecordRefusesAnOutputItCannotCreateAndKeepsAnOldFileWhenNoth
     relay.setSilent(true);
     const ProgramResult silent = zeltctl({"record", "--trace", "3", "--out", file("old.osc")});
     EXPECT_EQ(silent.exitCode, 3);
-    EXPECT_NE(silent.err.find("nothing recorded"), std::string::npos) << silent.err;
+    EXPECT_NE(silent.err.find("zeltctl record: parameter П30 was not read"), std::string::npos) << silent.err;
     EXPECT_EQ(fileBytes(file("old.osc")), "an older recording");
 }
 } // namespace
