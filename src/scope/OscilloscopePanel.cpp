@@ -411,18 +411,20 @@ void OscilloscopePanel::redrawPlot() {
     plot_.redrawPlot(settings(), record().scope);
 }
 
-void OscilloscopePanel::sampleTick() {
+void OscilloscopePanel::sampleTicks(int ticks) {
     CZELTConfigurationDoc& document = owner().document();
     const int divisor = listValue(scanRateList_);
     const int limitTicks = listValue(recordLengthList_) * kTicksPerMinute;
-    const auto stopped = ::sampleTick(
-        [&document](int device) {
-            DeviceRecord& record = document.devices[static_cast<std::size_t>(device)];
-            if (!record.scope.recording)
-                return ScopeDevice{};
-            return ScopeDevice{&record.scope, record.values()};
-        },
-        divisor, limitTicks);
+    std::bitset<kScopeDeviceCount> stopped;
+    for (int tick = 0; tick < ticks; ++tick)
+        stopped |= ::sampleTick(
+            [&document](int device) {
+                DeviceRecord& record = document.devices[static_cast<std::size_t>(device)];
+                if (!record.scope.recording)
+                    return ScopeDevice{};
+                return ScopeDevice{&record.scope, record.values()};
+            },
+            divisor, limitTicks);
     // The panel's stop step also runs while another panel shows, so that the
     // lists and "Старт" are usable again when the user comes back.
     if (stopped.test(deviceIndex))

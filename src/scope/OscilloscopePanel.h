@@ -60,7 +60,7 @@ public:
     void setRecording(bool start) override;
     void drawValueAxis() override;
     void redrawPlot() override;
-    void sampleTick() override;
+    void sampleTicks(int ticks) override;
 
     std::uint32_t axesColour() const { return axesColour_; }
     std::uint32_t backColour() const { return backColour_; }

@@ -7,6 +7,7 @@
 #include "views/ControlNotification.h"
 #include "views/PanelCommands.h"
 #include "views/PanelKind.h"
+#include "scope/AcquisitionSchedule.h"
 
 #include <QRegion>
 #include <QTimer>
@@ -84,5 +85,8 @@ private:
     Profile* profile_;
     std::uint8_t currentPanel_ = 0;
     std::array<std::unique_ptr<DevicePanel>, kPanelCount> panels_;
-    QTimer refreshTimer_; // timer 11: single shot, started again after each tick's work
+    // Timer 11: single shot, started again after each tick's work for the
+    // time left until the next tick is due on the monotonic clock.
+    QTimer refreshTimer_;
+    AcquisitionSchedule schedule_;
 };
