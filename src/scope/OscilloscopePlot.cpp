@@ -1,5 +1,7 @@
 #include "scope/OscilloscopePlot.h"
 
+#include "scope/TraceRaster.h"
+
 #include "model/ValueFormat.h"
 #include "views/BgrColour.h"
 #include "views/PanelDrawing.h"
@@ -8,6 +10,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -307,30 +310,30 @@ void OscilloscopePlot::drawTraceSet(QPainter& dc, int w, const PlotSettings& set
                                     const ScopeState& scope) const {
     const float perSample = pixelsPerSample(settings.gridStepSeconds, settings.scanDivisor);
     const int limit = traceLimit(w, scope);
-    dc.save();
-    dc.setClipRect(QRect(0, 24, w, 376));
+    // The lines go straight into the pixels of the painter's image.
+    auto* image = dynamic_cast<QImage*>(dc.device());
+    const int scale = std::max(1, static_cast<int>(std::lround(dc.worldTransform().m11())));
     for (int k = 0; k < kScopeTraceCount; ++k) {
         const auto index = static_cast<std::size_t>(k);
         const ScopeTrace& trace = scope.traces[index];
         if (!trace.enabled)
             continue;
         buildTracePath(trace.buffer, scope.firstShownSample, trace.offsetPosition(), perSample, limit, path_);
-        // Separate lines, as drawn one after another from a current position:
-        // one polyline over thousands of overlapping column segments is
-        // stroked as a single outline, a hundred times slower.
         buildTraceSegments(path_.points, segments_);
-        lines_.resize(static_cast<qsizetype>(segments_.size()));
-        for (std::size_t i = 0; i < segments_.size(); ++i)
-            lines_[static_cast<qsizetype>(i)] =
-                QLine(segments_[i].from.x, segments_[i].from.y, segments_[i].to.x, segments_[i].to.y);
-        if (!lines_.isEmpty()) {
-            dc.setPen(solidPen(trace.colour, settings.activeChecked[index] ? 3 : 2));
-            dc.drawLines(lines_);
+        if (image && image->depth() == 32 && !segments_.empty()) {
+            const PixelCanvas canvas{reinterpret_cast<std::uint32_t*>(image->bits()),
+                                     static_cast<int>(image->bytesPerLine() / 4), image->width(),
+                                     image->height()};
+            TraceRaster raster(canvas, {0, 24, w, 400}, settings.activeChecked[index] ? 3 : 2,
+                               colourFromBgr(trace.colour).rgb(), scale);
+            raster.drawSegments(segments_);
         }
-        if (trace.active)
+        if (trace.active) {
+            dc.save();
             drawTimeLabels(dc, w, settings, trace, scope.firstShownSample);
+            dc.restore();
+        }
     }
-    dc.restore();
 }
 
 void OscilloscopePlot::drawTimeLabels(QPainter& dc, int w, const PlotSettings& settings, const ScopeTrace& trace,

@@ -18,8 +18,6 @@
 
 #include <QFont>
 #include <QImage>
-#include <QLine>
-#include <QList>
 #include <QRect>
 #include <QRegion>
 #include <array>
@@ -106,5 +104,4 @@ private:
     // Reused from call to call.
     mutable TracePath path_;
     mutable std::vector<TraceSegment> segments_;
-    mutable QList<QLine> lines_;
 };
