@@ -4,6 +4,7 @@
 #include "scope/OscilloscopePlot.h"
 
 #include "scope/TraceGeometry.h"
+#include "scope/TraceRaster.h"
 #include "views/BgrColour.h"
 
 #include <QPaintEvent>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QWidget>
 #include <ctime>
+#include <random>
 
 namespace {
 
@@ -243,6 +245,88 @@ private slots:
             QVERIFY2(surface().copy(area) == full.copy(area), qPrintable(QString("after sample %1").arg(i)));
         }
         QVERIFY(advances >= 2);
+    }
+
+    // Four traces of random samples with full-scale spikes on the first and
+    // last sample of pixel columns, at sweeps from a day down to one pixel a
+    // sample: the plot's drawing from the columns' envelopes has the pixels
+    // of a plain drawing of one line per sample.
+    void drawingEqualsOneLinePerSample_data() {
+        QTest::addColumn<int>("gridStep");
+        QTest::addColumn<unsigned>("divisor");
+        QTest::addColumn<int>("first");
+        QTest::newRow("1 hour, 10 Hz") << 3600 << 1u << 0;
+        QTest::newRow("1 hour, 10 Hz, scrolled") << 3600 << 1u << 123457;
+        QTest::newRow("10 min, 10 Hz") << 600 << 1u << 77;
+        QTest::newRow("1 min, 2 Hz") << 60 << 5u << 5;
+        QTest::newRow("5 s, 10 Hz") << 5 << 1u << 0;
+    }
+    void drawingEqualsOneLinePerSample() {
+        QFETCH(int, gridStep);
+        QFETCH(unsigned, divisor);
+        QFETCH(int, first);
+        showView();
+        view_->settings.gridStepSeconds = gridStep;
+        view_->settings.scanDivisor = divisor;
+        view_->settings.activeChecked[1] = true;
+        const float p = pixelsPerSample(gridStep, divisor);
+        std::mt19937 random(static_cast<unsigned>(gridStep));
+        std::uniform_int_distribution<int> value(-9000, 9000);
+        const std::uint32_t colours[] = {0x0000FF, 0xFF0000, 0x800080, 0x0080FF};
+        for (int k = 0; k < kScopeTraceCount; ++k) {
+            ScopeTrace& trace = enableTrace(*view_, k, colours[k]);
+            trace.active = k == 1;
+            trace.offset = k - 2;
+            const int count = std::min(400000, first + static_cast<int>(700 / p) + 50);
+            for (int i = 0; i < count; ++i) {
+                const int t = i - first;
+                const int x = static_cast<int>(92.0f + static_cast<float>(t) * p);
+                const bool columnStart = t > 0 && x != static_cast<int>(92.0f + static_cast<float>(t - 1) * p);
+                const bool columnEnd = x != static_cast<int>(92.0f + static_cast<float>(t + 1) * p);
+                std::int16_t sample = static_cast<std::int16_t>(value(random));
+                if (columnStart && random() % 3 == 0)
+                    sample = 10000;
+                else if (columnEnd && random() % 3 == 0)
+                    sample = -10000;
+                trace.buffer.push(sample);
+            }
+        }
+        view_->scope.firstShownSample = first;
+        view_->plot.redrawPlot(view_->settings, view_->scope);
+
+        ScopeState withoutSamples = view_->scope;
+        for (ScopeTrace& trace : withoutSamples.traces)
+            trace.buffer.clear();
+        QImage plain = view_->plot.renderImage(view_->settings, withoutSamples, 1);
+        const PixelCanvas canvas{reinterpret_cast<std::uint32_t*>(plain.bits()),
+                                 static_cast<int>(plain.bytesPerLine() / 4), plain.width(), plain.height()};
+        for (int k = 0; k < kScopeTraceCount; ++k) {
+            const ScopeTrace& trace = view_->scope.traces[static_cast<std::size_t>(k)];
+            const auto y = [&](std::int32_t i) { return traceY(trace.buffer.at(i), trace.offsetPosition()); };
+            std::vector<TraceSegment> lines;
+            TracePoint at{92, y(first)};
+            for (int t = 0; first + t < trace.buffer.size(); ++t) {
+                const float x = 92.0f + static_cast<float>(t) * p;
+                const bool last = x >= 688.0f;
+                const TracePoint next{last ? 688 : static_cast<int>(x), y(first + t)};
+                lines.push_back({at, next});
+                at = next;
+                if (last)
+                    break;
+            }
+            TraceRaster(canvas, {0, 24, 725, 400}, k == 1 ? 3 : 2, colourFromBgr(colours[k]).rgb())
+                .drawSegments(lines);
+        }
+        // The plot and its time labels; the value labels are drawValueAxis's.
+        const QRect area(80, 24, 645, 376);
+        int differ = 0;
+        QPoint firstDiffer;
+        for (int yy = area.top(); yy <= area.bottom(); ++yy)
+            for (int xx = area.left(); xx <= area.right(); ++xx)
+                if (surface().pixel(xx, yy) != plain.pixel(xx, yy) && differ++ == 0)
+                    firstDiffer = QPoint(xx, yy);
+        QVERIFY2(differ == 0, qPrintable(QString("%1 pixels differ, first at %2, %3")
+                                             .arg(differ).arg(firstDiffer.x()).arg(firstDiffer.y())));
     }
 
     void tickBelowTheEndDrawsWithoutAdvance() {
