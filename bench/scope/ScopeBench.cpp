@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "CollectingReporter.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -133,16 +135,6 @@ BENCHMARK(BM_OscSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OscLoad)->Unit(benchmark::kMicrosecond);
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                realTime[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> realTime; // microseconds per iteration
-};
 
 long peakKiB() {
     rusage usage{};

@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
+#include "../scope/CollectingReporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -230,16 +232,6 @@ void BM_OneTracePathOnlySampleBySample(benchmark::State& state) {
 }
 BENCHMARK(BM_OneTracePathOnlySampleBySample)->Unit(benchmark::kMillisecond);
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                realTime[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> realTime; // in each benchmark's unit
-};
 
 void printSummary(const CollectingReporter& r) {
     const auto ms = [&](const char* name) {

@@ -205,17 +205,15 @@ void buildColumnwise(const OscillogramBuffer& samples, std::int32_t first, std::
     }
 }
 
-} // namespace
-
-void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
-                    float pixelsPerSample, int limit, TracePath& path) {
+void buildPath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset, float pixelsPerSample,
+               int limit, bool columnsAllowed, TracePath& path) {
     path.points.clear();
     path.reachedLimit = false;
     ColumnRun run;
     run.start({kTraceOriginX, traceY(samples.at(first), offset)});
     const std::int64_t remaining = std::int64_t{samples.size()} - first;
-    const bool columnwise = pixelsPerSample > 0.0f && pixelsPerSample < kColumnwisePixels && first >= 0 &&
-                            std::abs(int{offset}) <= kMonotonicOffset;
+    const bool columnwise = columnsAllowed && pixelsPerSample > 0.0f && pixelsPerSample < kColumnwisePixels &&
+                            first >= 0 && std::abs(int{offset}) <= kMonotonicOffset;
     if (columnwise)
         buildColumnwise(samples, first, offset, pixelsPerSample, limit, remaining, run, path);
     else
@@ -223,17 +221,17 @@ void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::i
     run.flush(path.points);
 }
 
-void buildTracePathSamplewise(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
-                              float pixelsPerSample, int limit, TracePath& path) {
-    path.points.clear();
-    path.reachedLimit = false;
-    ColumnRun run;
-    run.start({kTraceOriginX, traceY(samples.at(first), offset)});
-    buildSamplewise(samples, first, offset, pixelsPerSample, limit, std::int64_t{samples.size()} - first, run,
-                    path);
-    run.flush(path.points);
+} // namespace
+
+void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
+                    float pixelsPerSample, int limit, TracePath& path) {
+    buildPath(samples, first, offset, pixelsPerSample, limit, true, path);
 }
 
+void buildTracePathSamplewise(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
+                              float pixelsPerSample, int limit, TracePath& path) {
+    buildPath(samples, first, offset, pixelsPerSample, limit, false, path);
+}
 void buildTraceSegments(const std::vector<TracePoint>& points, std::vector<TraceSegment>& segments) {
     segments.clear();
     for (std::size_t begin = 0, end = 0; begin < points.size(); begin = end) {
