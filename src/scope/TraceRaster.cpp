@@ -53,35 +53,17 @@ void TraceRaster::fillRect(int left, int top, int right, int bottom) {
 }
 
 void TraceRaster::fillColumn(int x, int top, int bottom) {
-    for (int y = top; y < bottom; ++y)
-        canvas_.pixels[static_cast<std::ptrdiff_t>(y) * canvas_.stride + x] = colour_;
+    std::uint32_t* pixel = canvas_.pixels + static_cast<std::ptrdiff_t>(top) * canvas_.stride + x;
+    for (int y = top; y < bottom; ++y, pixel += canvas_.stride)
+        *pixel = colour_;
 }
 
 void TraceRaster::fillPendingSpans() {
-    // Row by row, so that the writes run along the memory.
-    int top = clip_.bottom;
-    int bottom = clip_.top;
+    // Column after column: the rows of neighbouring columns share cache
+    // lines, which stay loaded while a column is filled.
     for (std::size_t i = 0; i < spanTop_.size(); ++i)
-        if (spanTop_[i] < spanBottom_[i]) {
-            top = std::min(top, spanTop_[i]);
-            bottom = std::max(bottom, spanBottom_[i]);
-        }
-    const std::size_t columns = spanTop_.size();
-    const int* tops = spanTop_.data();
-    const int* bottoms = spanBottom_.data();
-    const std::uint32_t colour = colour_;
-    for (int y = top; y < bottom; ++y) {
-        std::uint32_t* row = canvas_.pixels + static_cast<std::ptrdiff_t>(y) * canvas_.stride + clip_.left;
-        // Without branches, so that the loop runs in vector registers.
-        for (std::size_t i = 0; i < columns; ++i) {
-            const bool inside = (y >= tops[i]) & (y < bottoms[i]);
-            row[i] = inside ? colour : row[i];
-        }
-    }
-}
-
-void TraceRaster::stamp(int x, int y) {
-    fillRect(x - reach_, y - reach_, x - reach_ + pen_, y - reach_ + pen_);
+        if (spanTop_[i] < spanBottom_[i])
+            fillColumn(clip_.left + static_cast<int>(i), spanTop_[i], spanBottom_[i]);
 }
 
 void TraceRaster::drawSegment(TracePoint from, TracePoint to) {
