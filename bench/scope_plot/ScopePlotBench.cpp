@@ -5,7 +5,9 @@
 //   redraw without traces                fill, grid and the copy to the screen
 //   redraw and tick with the four traces the plot's own drawing, whose paths
 //                                        come a column at a time from the
-//                                        buffers' envelopes
+//                                        buffers' envelopes; a tick that adds
+//                                        samples draws the columns they change,
+//                                        one that advances the whole plot
 //   the same, sample by sample           the former drawing: every sample
 //                                        shown walked for each path
 //   one trace, one segment per sample    against the same trace with the
@@ -96,19 +98,39 @@ void BM_RedrawFourTracesOfADay(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawFourTracesOfADay)->Unit(benchmark::kMillisecond);
 
-// A tick of a recording: the plot moves on to the newest samples and is
-// drawn; the scroll position goes back to the start for the next round.
+// A tick of a recording that adds a sample to each trace: the plot draws the
+// columns right of the former newest samples.
 void BM_TickFourTracesOfADay(benchmark::State& state) {
     PlotView& full = view(true);
     full.scope.recording = true;
+    full.plot.drawTraces(full.settings, full.scope);
+    int i = kSamples;
     for (auto _ : state) {
-        full.scope.firstShownSample = 0;
+        for (ScopeTrace& trace : full.scope.traces)
+            trace.push(sampleAt(i, 0));
+        ++i;
         full.plot.drawTraces(full.settings, full.scope);
     }
     full.scope.recording = false;
     full.scope.firstShownSample = 0;
 }
 BENCHMARK(BM_TickFourTracesOfADay)->Unit(benchmark::kMillisecond);
+
+// A tick that moves the plot on to the newest samples and draws it whole.
+void BM_TickWithAdvanceFourTracesOfADay(benchmark::State& state) {
+    PlotView& full = view(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        full.scope.recording = true;
+        full.scope.firstShownSample = 0;
+        full.plot.redrawPlot(full.settings, full.scope);
+        state.ResumeTiming();
+        full.plot.drawTraces(full.settings, full.scope);
+    }
+    full.scope.recording = false;
+    full.scope.firstShownSample = 0;
+}
+BENCHMARK(BM_TickWithAdvanceFourTracesOfADay)->Unit(benchmark::kMillisecond);
 
 // The former drawing of the four traces: each path fed sample by sample, to
 // `limit`, drawn onto a surface and copied as the screen copy would.
@@ -243,8 +265,11 @@ void printSummary(const CollectingReporter& r) {
     std::printf("\nSummary (four traces of 864,000 samples, grid step 1 hour)\n");
     std::printf("  redraw: %.2f ms, sample by sample %.2f ms: %.1fx faster\n", redraw, redrawBefore,
                 redraw > 0 ? redrawBefore / redraw : 0.0);
+    const double advance = ms("BM_TickWithAdvanceFourTracesOfADay");
     std::printf("  tick:   %.2f ms, sample by sample %.2f ms: %.1fx faster\n", tick, tickBefore,
                 tick > 0 ? tickBefore / tick : 0.0);
+    std::printf("  tick that advances (whole plot): %.2f ms: %.1fx faster\n", advance,
+                advance > 0 ? tickBefore / advance : 0.0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "scope/OscillogramBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,6 +19,11 @@ void widen(SampleExtent& extent, std::int16_t sample) {
     extent.high = std::max(extent.high, sample);
 }
 } // namespace
+
+std::uint64_t OscillogramBuffer::nextGeneration() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 void setSampleReallocate(SampleReallocate reallocate) {
     currentReallocate = reallocate ? reallocate : &std::realloc;
@@ -69,6 +75,8 @@ void OscillogramBuffer::swap(OscillogramBuffer& other) noexcept {
     std::swap(capacity_, other.capacity_);
     std::swap(samples_, other.samples_);
     std::swap(blocks_, other.blocks_);
+    generation_ = nextGeneration();
+    other.generation_ = nextGeneration();
 }
 
 void OscillogramBuffer::clear() {
@@ -78,6 +86,7 @@ void OscillogramBuffer::clear() {
     blocks_ = nullptr;
     count_ = 0;
     capacity_ = 0;
+    generation_ = nextGeneration();
 }
 
 bool OscillogramBuffer::grow() {

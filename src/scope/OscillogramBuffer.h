@@ -54,6 +54,9 @@ public:
     // Lowest and highest of samples [begin, end); callers pass
     // 0 <= begin < end <= size().
     SampleExtent extent(std::int32_t begin, std::int32_t end) const;
+    // Changes whenever the stored samples are replaced rather than appended
+    // to (cleared, assigned, moved), so that a picture of them can tell.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     bool grow();
@@ -63,4 +66,6 @@ private:
     std::int32_t capacity_ = 0;
     std::int16_t* samples_ = nullptr;
     SampleExtent* blocks_ = nullptr; // capacity_ / kEnvelopeBlock entries
+    std::uint64_t generation_ = nextGeneration();
+    static std::uint64_t nextGeneration();
 };

@@ -95,6 +95,7 @@ bool OscilloscopePlot::paint(QPainter& dc, const QRegion& region, const PlotSett
         QPainter surface(&surface_);
         drawPicture(surface, surface_.width(), settings, scope);
     }
+    drawn_ = describe(surface_.width(), settings, scope);
     painting_ = false;
     dc.drawImage(0, 0, surface_);
     return true;
@@ -125,11 +126,17 @@ void OscilloscopePlot::drawTraces(const PlotSettings& settings, ScopeState& scop
             scope.firstShownSample, counts, pixelsPerSample(settings.gridStepSeconds, settings.scanDivisor),
             right - 32, plotAdvance(settings.gridStepSeconds, settings.scanDivisor, right - kPlotLeft));
     }
+    const DrawnPlot now = describe(w, settings, scope);
+    const int from = firstChangedColumn(drawn_, now);
     {
         QPainter surface(&surface_);
-        drawPlot(surface, w, settings, scope);
+        drawPlot(surface, w, settings, scope, from);
     }
-    present(plotRegion(w));
+    drawn_ = now;
+    if (from < 0)
+        present(plotRegion(w));
+    else if (from < plotRight(w))
+        present(QRegion(from, kPlotTop - 2, plotRight(w) - from + 1, kPlotBottom - kPlotTop + 5));
 }
 
 void OscilloscopePlot::redrawPlot(const PlotSettings& settings, const ScopeState& scope) {
@@ -139,7 +146,53 @@ void OscilloscopePlot::redrawPlot(const PlotSettings& settings, const ScopeState
         QPainter surface(&surface_);
         drawPlot(surface, surface_.width(), settings, scope);
     }
+    drawn_ = describe(surface_.width(), settings, scope);
     present(plotRegion(surface_.width()));
+}
+
+OscilloscopePlot::DrawnPlot OscilloscopePlot::describe(int w, const PlotSettings& settings,
+                                                       const ScopeState& scope) {
+    DrawnPlot drawn;
+    drawn.valid = true;
+    drawn.width = w;
+    drawn.settings = settings;
+    drawn.firstShownSample = scope.firstShownSample;
+    drawn.recording = scope.recording;
+    for (std::size_t k = 0; k < drawn.traces.size(); ++k) {
+        const ScopeTrace& trace = scope.traces[k];
+        drawn.traces[k] = {trace.enabled, trace.active, trace.offsetPosition(), trace.colour, trace.startTime,
+                           trace.buffer.size(), trace.buffer.generation()};
+    }
+    return drawn;
+}
+
+int OscilloscopePlot::firstChangedColumn(const DrawnPlot& before, const DrawnPlot& now) {
+    if (!before.valid || before.width != now.width || !(before.settings == now.settings) ||
+        before.firstShownSample != now.firstShownSample || before.recording != now.recording)
+        return -1;
+    const float p = pixelsPerSample(now.settings.gridStepSeconds, now.settings.scanDivisor);
+    const int right = plotRight(now.width);
+    int from = right;
+    for (std::size_t k = 0; k < now.traces.size(); ++k) {
+        DrawnTrace was = before.traces[k];
+        const DrawnTrace& is = now.traces[k];
+        if (is.count < was.count)
+            return -1;
+        const bool grew = is.count > was.count;
+        was.count = is.count;
+        if (!(was == is))
+            return -1;
+        if (!is.enabled || !grew)
+            continue;
+        // The former newest sample's column gains samples, and the pen
+        // reaches a pixel to its left.
+        const std::int64_t newest = std::int64_t{before.traces[k].count} - 1 - now.firstShownSample;
+        const float x = newest < 0 ? static_cast<float>(kTraceOriginX)
+                                   : static_cast<float>(kTraceOriginX) + static_cast<float>(newest) * p;
+        const int column = x >= static_cast<float>(right) ? right : static_cast<int>(x);
+        from = std::min(from, std::max(kPlotLeft, column - 2));
+    }
+    return from;
 }
 
 QImage OscilloscopePlot::renderImage(const PlotSettings& settings, const ScopeState& scope, int scale) const {
@@ -162,6 +215,7 @@ bool OscilloscopePlot::ensureSurface(const PlotSettings& settings) {
         return true;
     // Drawn on before the view's first paint (or right after a resize): start
     // from the static picture that the paint would draw.
+    drawn_ = DrawnPlot{};
     surface_ = QImage(size, QImage::Format_RGB32);
     surface_.fill(Qt::white);
     QPainter surface(&surface_);
@@ -293,21 +347,34 @@ void OscilloscopePlot::drawValueLabels(QPainter& dc, const PlotSettings& setting
     dc.restore();
 }
 
-void OscilloscopePlot::drawPlot(QPainter& dc, int w, const PlotSettings& settings,
-                                const ScopeState& scope) const {
-    drawGrid(dc, w, settings);
-    // The strip of the time labels, and the end of the vertical axis that
-    // runs into it.
-    dc.fillRect(QRect(QPoint(6, kTimeLabelTop), QPoint(w - 7, kTimeLabelStripBottom)), Qt::white);
+void OscilloscopePlot::drawPlot(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope,
+                                int fromX) const {
+    const int right = plotRight(w);
     dc.save();
-    dc.setPen(solidPen(settings.axesColour, 3));
-    dc.drawLine(80, 370, 80, kTimeLabelTop - 1);
+    if (fromX >= 0)
+        dc.setClipRect(QRect(fromX, kPlotTop - 2, std::max(0, w - fromX), kPlotBottom - kPlotTop + 5));
+    drawGrid(dc, w, settings);
+    // The rows just outside the plot area that a trace's pen reaches.
+    if (right > kPlotLeft) {
+        dc.fillRect(QRect(kPlotLeft, kPlotTop - 2, right - kPlotLeft + 1, 2), Qt::white);
+        dc.fillRect(QRect(kPlotLeft, kPlotBottom + 1, right - kPlotLeft + 1, 2), Qt::white);
+    }
     dc.restore();
-    drawTraceSet(dc, w, settings, scope);
+    const bool whole = fromX < 0;
+    if (whole) {
+        // The strip of the time labels, and the end of the vertical axis that
+        // runs into it.
+        dc.fillRect(QRect(QPoint(6, kTimeLabelTop), QPoint(w - 7, kTimeLabelStripBottom)), Qt::white);
+        dc.save();
+        dc.setPen(solidPen(settings.axesColour, 3));
+        dc.drawLine(80, 370, 80, kTimeLabelTop - 1);
+        dc.restore();
+    }
+    drawTraceSet(dc, w, settings, scope, whole ? kPlotLeft : fromX, whole);
 }
 
-void OscilloscopePlot::drawTraceSet(QPainter& dc, int w, const PlotSettings& settings,
-                                    const ScopeState& scope) const {
+void OscilloscopePlot::drawTraceSet(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope,
+                                    int fromX, bool labels) const {
     const float perSample = pixelsPerSample(settings.gridStepSeconds, settings.scanDivisor);
     const int limit = traceLimit(w, scope);
     // The lines go straight into the pixels of the painter's image.
@@ -324,11 +391,12 @@ void OscilloscopePlot::drawTraceSet(QPainter& dc, int w, const PlotSettings& set
             const PixelCanvas canvas{reinterpret_cast<std::uint32_t*>(image->bits()),
                                      static_cast<int>(image->bytesPerLine() / 4), image->width(),
                                      image->height()};
-            TraceRaster raster(canvas, {0, 24, w, 400}, settings.activeChecked[index] ? 3 : 2,
+            TraceRaster raster(canvas, {std::max(kPlotLeft, fromX), kPlotTop - 2, plotRight(w) + 1, kPlotBottom + 3},
+                               settings.activeChecked[index] ? 3 : 2,
                                colourFromBgr(trace.colour).rgb(), scale);
             raster.drawSegments(segments_);
         }
-        if (trace.active) {
+        if (trace.active && labels) {
             dc.save();
             drawTimeLabels(dc, w, settings, trace, scope.firstShownSample);
             dc.restore();

@@ -37,6 +37,7 @@ struct PlotSettings {
     std::array<bool, kScopeTraceCount> activeChecked{};         // the active buttons' check marks
     int gridStepSeconds = 1;                                    // item value of the grid-step row (1..3600)
     unsigned scanDivisor = 1;                                   // item value of the scan-rate row (1..50)
+    bool operator==(const PlotSettings&) const = default;
 };
 
 class OscilloscopePlot {
@@ -74,6 +75,32 @@ private:
     // Makes the surface the view's size, white with the static parts drawn
     // when it is new; false while the view has no area to draw on.
     bool ensureSurface(const PlotSettings& settings);
+    // What the plot area on the surface was drawn from. A tick that finds
+    // only more samples draws just the columns right of the former newest
+    // sample; anything else draws the plot area whole.
+    struct DrawnTrace {
+        bool enabled = false;
+        bool active = false;
+        std::int16_t offset = 0;
+        std::uint32_t colour = 0;
+        std::int64_t startTime = 0;
+        std::int32_t count = 0;
+        std::uint64_t generation = 0;
+        bool operator==(const DrawnTrace&) const = default;
+    };
+    struct DrawnPlot {
+        bool valid = false;
+        int width = 0;
+        PlotSettings settings;
+        std::int32_t firstShownSample = 0;
+        bool recording = false;
+        std::array<DrawnTrace, kScopeTraceCount> traces{};
+    };
+    static DrawnPlot describe(int w, const PlotSettings& settings, const ScopeState& scope);
+    // The leftmost pixel column that the samples added since `before` can
+    // change, or -1 when the picture cannot be brought up to date that way.
+    static int firstChangedColumn(const DrawnPlot& before, const DrawnPlot& now);
+
     // The whole picture on a white surface `w` wide.
     void drawPicture(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope) const;
     // Frame, plot border, axes and grid.
@@ -84,8 +111,11 @@ private:
     void drawGrid(QPainter& dc, int w, const PlotSettings& settings) const;
     void drawValueLabels(QPainter& dc, const PlotSettings& settings, const ScopeState& scope) const;
     // Plot area, traces and the time-label strip, from the state alone.
-    void drawPlot(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope) const;
-    void drawTraceSet(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope) const;
+    // From `fromX` on only, when given (the rest is as it was drawn).
+    void drawPlot(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope,
+                  int fromX = -1) const;
+    void drawTraceSet(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope,
+                      int fromX, bool labels) const;
     void drawTimeLabels(QPainter& dc, int w, const PlotSettings& settings, const ScopeTrace& trace,
                         std::int32_t firstShownSample) const;
     // Copies `area` of the surface to the screen now, outside a paint event.
@@ -97,6 +127,7 @@ private:
     QImage surface_;
     bool presenting_ = false;
     QRegion presented_; // the area present() is copying
+    DrawnPlot drawn_;
     bool invalidatedWhilePresenting_ = false;
     bool painting_ = false;
     QFont headingFont_;

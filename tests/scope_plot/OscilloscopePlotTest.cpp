@@ -200,9 +200,10 @@ private slots:
         QCOMPARE(view_->scope.firstShownSample, 0);
     }
 
-    // Recorded tick by tick, a square wave reaches the end again and again;
-    // after every tick, also after the advances of several divisions at the
-    // slow rates, the picture equals a full drawing at the new position and no
+    // Recorded tick by tick, a full-scale square wave reaches the end again
+    // and again; after every tick (drawn in part while only samples were
+    // added, whole after an advance, also of several divisions at the slow
+    // rates) the picture equals a full drawing at the new position and no
     // trace pixel lies right of the newest sample.
     void slowRateTicksLeaveNoStrayPixels_data() {
         QTest::addColumn<int>("gridStep");
@@ -230,7 +231,7 @@ private slots:
         int advances = 0;
         for (int i = 0; i < 2 * samplesAcross + 10; ++i) {
             const std::int32_t before = view_->scope.firstShownSample;
-            trace.buffer.push(static_cast<std::int16_t>((i / 2) % 2 ? 8000 : -8000));
+            trace.buffer.push(static_cast<std::int16_t>((i / 2) % 2 ? 10000 : -10000)); // the pen beyond the plot
             view_->plot.drawTraces(view_->settings, view_->scope);
             advances += view_->scope.firstShownSample != before;
             const int newest = static_cast<int>(92.0f + static_cast<float>(trace.buffer.size() - 1 -
@@ -238,8 +239,6 @@ private slots:
             QVERIFY2(newest < 658, qPrintable(QString("sample %1 at %2").arg(i).arg(newest)));
             QVERIFY2(exactPixels(surface(), QRect(newest + 3, 50, 690 - newest - 3, 300), red) == 0,
                      qPrintable(QString("stray pixels after sample %1").arg(i)));
-            if (view_->scope.firstShownSample == before && i % 25 != 0)
-                continue; // the full comparison after each advance and now and then
             const QImage full = view_->plot.renderImage(view_->settings, view_->scope, 1);
             const QRect area(0, 24, 725, 376);
             QVERIFY2(surface().copy(area) == full.copy(area), qPrintable(QString("after sample %1").arg(i)));
