@@ -27,7 +27,7 @@ class CZELTConfigurationView : public QWidget {
 
 public:
     static constexpr int kRefreshTimerId = 11;
-    static constexpr int kRefreshPeriodMs = 100;
+    static constexpr int kRefreshPeriodMs = AcquisitionSchedule::kPeriodMs;
     static constexpr int kMinimumLayoutWidth = 300;
 
     CZELTConfigurationView(CZELTConfigurationDoc& document, Profile& profile, QWidget* parent = nullptr);
