@@ -4,6 +4,7 @@
 #include "cli/CliOptions.h"
 #include "model/ValueFormat.h"
 #include "platform/Clock.h"
+#include "scope/OscillogramCsv.h"
 #include "scope/OscillogramFile.h"
 #include "scope/ScopeAcquisition.h"
 #include "scope/SignalSource.h"
@@ -28,16 +29,6 @@ std::string trimmed(std::string text) {
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// ISO 8601 local time with `fraction` (e.g. ".5") after the seconds and the
-// zone offset as +hh:mm; the bare number when the calendar cannot hold it.
-std::string isoLocalTime(std::int64_t seconds, const std::string& fraction = {}) {
-    const std::string base = formatLocalTime(seconds, "%Y-%m-%dT%H:%M:%S");
-    std::string zone = formatLocalTime(seconds, "%z");
-    if (base.empty() || zone.size() != 5)
-        return std::to_string(seconds);
-    return base + fraction + zone.insert(3, ":");
 }
 
 std::string traceTitle(int k) { return "Луч " + std::to_string(k + 1); }
@@ -72,46 +63,6 @@ int runShow(const ParsedCommandLine& args) {
     return 0;
 }
 
-// A scaled integer with 1..3 decimal places (any other count: none), as the
-// plot labels write them but without their trailing blank.
-std::string fixedText(std::int64_t value, std::uint8_t decimals) {
-    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : value;
-    std::string text = std::to_string(magnitude);
-    if (decimals >= 1 && decimals <= 3) {
-        if (text.size() <= decimals)
-            text.insert(0, decimals + 1 - text.size(), '0');
-        text.insert(text.size() - decimals, ".");
-    }
-    return value < 0 ? "-" + text : text;
-}
-
-// The sample in the trace's units: sample x fullScale / 10000, truncated.
-std::string valueText(const ScopeTrace& trace, std::int32_t index) {
-    const std::int64_t scaled = std::int64_t{trace.buffer.at(index)} * trace.fullScale / 10000;
-    return fixedText(scaled, trace.decimalPlaces());
-}
-
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
-std::string columnTitle(int k, const ScopeTrace& trace) {
-    std::string title = traceTitle(k) + ": " + signalSourceName(signalNumberOf(trace.source));
-    const std::string units = trimmed(trace.units);
-    return csvField(units.empty() ? title : title + " [" + units + "]");
-}
-
-// Sample i of a recording falls at start + i x divisor / 10 seconds.
-std::string sampleTime(std::int64_t start, std::int32_t index, int divisor) {
-    const std::int64_t tenths = std::int64_t{index} * divisor;
-    return isoLocalTime(start + tenths / 10, "." + std::to_string(tenths % 10));
-}
-
 int runCsv(const ParsedCommandLine& args) {
     const CliArgs& files = args.operands();
     const int divisor = scanRateDivisor(static_cast<int>(numericOption(args, "--rate", 0, kScanRateCount - 1, 0)));
@@ -119,25 +70,11 @@ int runCsv(const ParsedCommandLine& args) {
     OscillogramFileCounts counts{};
     if (!loadOrReport(files[0], traces, counts))
         return 1;
-    std::vector<int> columns;
-    const ScopeTrace* longest = nullptr;
-    for (int k = 0; k < kScopeTraceCount; ++k) {
-        if (!traces[k].enabled)
-            continue;
-        columns.push_back(k);
-        if (!longest || traces[k].buffer.size() > longest->buffer.size())
-            longest = &traces[k];
-    }
-    std::string line = "time";
-    for (int k : columns)
-        line += "," + columnTitle(k, traces[k]);
-    std::printf("%s\n", line.c_str());
-    const std::int32_t rows = longest ? longest->buffer.size() : 0;
-    for (std::int32_t i = 0; i < rows; ++i) {
-        line = sampleTime(longest->startTime, i, divisor);
-        for (int k : columns)
-            line += "," + (i < traces[k].buffer.size() ? valueText(traces[k], i) : std::string());
-        std::printf("%s\n", line.c_str());
+    // The same text as the main window's export of the same traces.
+    const std::string csv = oscillogramCsv(traces, divisor);
+    if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
+        std::perror("zeltctl osc csv");
+        return 1;
     }
     return 0;
 }

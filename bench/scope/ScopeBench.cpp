@@ -5,11 +5,16 @@
 //                                 fsync, rename: the same durability)
 //   .osc load of four traces  vs  the same file read raw into one vector
 // Peak memory (getrusage ru_maxrss growth) is measured first, each operation
-// in a child process of its own so that one cannot hide another's peak.
+// in a child process of its own so that one cannot hide another's peak; among
+// them eight devices recording four traces for 24 hours at 10 Hz through the
+// acquisition tick, against the bare 16-bit samples they hold.
 // Files go to $ZELT_BENCH_DIR, else the system's temporary folder.
 #include "scope/OscillogramFile.h"
+#include "scope/ScopeAcquisition.h"
 
 #include <benchmark/benchmark.h>
+
+#include "CollectingReporter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -130,16 +135,6 @@ BENCHMARK(BM_OscSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OscLoad)->Unit(benchmark::kMicrosecond);
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                realTime[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> realTime; // microseconds per iteration
-};
 
 long peakKiB() {
     rusage usage{};
@@ -173,8 +168,26 @@ long peakGrowthKiB(Prepare prepare, Measured measured) {
 }
 
 struct Peaks {
-    long rawRead, load, save;
+    long rawRead, load, save, eightDevices;
 };
+
+// 864,000 ticks of eight connected devices, four traces each.
+void recordEightDays() {
+    std::vector<ScopeState> devices(kScopeDeviceCount);
+    DeviceValues values;
+    values.linkState = 1;
+    for (ScopeState& scope : devices) {
+        for (ScopeTrace& trace : scope.traces)
+            trace.enabled = true;
+        startRecording(scope, 0);
+    }
+    for (int tick = 0; tick < kSamples; ++tick) {
+        values.analogValues[3] = static_cast<std::int16_t>(tick * 37 % 32768);
+        for (ScopeState& scope : devices)
+            acquisitionTick(scope, values, scanRateDivisor(0), recordLengthTicks(4));
+    }
+    benchmark::DoNotOptimize(devices.data());
+}
 
 Peaks measurePeaks() {
     const auto nothing = [] { return 0; };
@@ -188,6 +201,7 @@ Peaks measurePeaks() {
     });
     peaks.save = peakGrowthKiB([] { return fullTraces(); },
                                [](const ScopeTraces& traces) { saveOscillogramFile(benchFile(), traces); });
+    peaks.eightDevices = peakGrowthKiB(nothing, [](int) { recordEightDays(); });
     return peaks;
 }
 
@@ -208,6 +222,10 @@ void printSummary(const CollectingReporter& r, const Peaks& peaks) {
     std::printf("  load:  %.2fx raw read into one vector; peak growth %ld KiB = %.2fx the raw read's %ld KiB\n",
                 ratio(r, "BM_OscLoad", "BM_RawLoad"), peaks.load,
                 peaks.rawRead > 0 ? static_cast<double>(peaks.load) / peaks.rawRead : 0.0, peaks.rawRead);
+    const double bareKiB = 8.0 * kScopeTraceCount * kSamples * 2 / 1024.0;
+    std::printf("  eight devices, four traces, 24 h at 10 Hz: peak growth %ld KiB (%.1f MB) = %.2fx the %.0f KiB "
+                "of bare samples\n",
+                peaks.eightDevices, peaks.eightDevices * 1024.0 / 1e6, peaks.eightDevices / bareKiB, bareKiB);
 }
 
 } // namespace

@@ -1,11 +1,18 @@
 // The oscilloscope's drawing of four traces of 864,000 samples each (24 hours
-// at 10 Hz) with a grid step of one hour, where a pixel column holds over a
-// thousand samples, each against baselines measured in the same run:
+// at 10 Hz) with a grid step of one hour, where a pixel column holds 1,200
+// samples, each against baselines measured in the same run:
 //   plain fill of the plot area          the least a redraw of the plot costs
 //   redraw without traces                fill, grid and the copy to the screen
-//   redraw and tick with the four traces the plot's own drawing
+//   redraw and tick with the four traces the plot's own drawing, whose paths
+//                                        come a column at a time from the
+//                                        buffers' envelopes; a tick that adds
+//                                        samples draws the columns they change,
+//                                        one that advances the whole plot
+//   the same, sample by sample           the former drawing: every sample
+//                                        shown walked for each path
 //   one trace, one segment per sample    against the same trace with the
 //                                        samples of a pixel column joined
+// A summary at the end gives the ratios.
 #include "scope/OscilloscopePlot.h"
 #include "scope/TraceGeometry.h"
 
@@ -14,6 +21,12 @@
 #include <QPainter>
 #include <QWidget>
 #include <benchmark/benchmark.h>
+
+#include "../scope/CollectingReporter.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -85,16 +98,83 @@ void BM_RedrawFourTracesOfADay(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawFourTracesOfADay)->Unit(benchmark::kMillisecond);
 
-// A tick reaches the right end and advances; the scroll position goes back
-// to the start for the next round.
+// A tick of a recording that adds a sample to each trace: the plot draws the
+// columns right of the former newest samples.
 void BM_TickFourTracesOfADay(benchmark::State& state) {
     PlotView& full = view(true);
+    full.scope.recording = true;
+    full.plot.drawTraces(full.settings, full.scope);
+    int i = kSamples;
     for (auto _ : state) {
-        full.scope.firstShownSample = 0;
+        for (ScopeTrace& trace : full.scope.traces)
+            trace.push(sampleAt(i, 0));
+        ++i;
         full.plot.drawTraces(full.settings, full.scope);
     }
+    full.scope.recording = false;
+    full.scope.firstShownSample = 0;
 }
 BENCHMARK(BM_TickFourTracesOfADay)->Unit(benchmark::kMillisecond);
+
+// A tick that moves the plot on to the newest samples and draws it whole.
+void BM_TickWithAdvanceFourTracesOfADay(benchmark::State& state) {
+    PlotView& full = view(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        full.scope.recording = true;
+        full.scope.firstShownSample = 0;
+        full.plot.redrawPlot(full.settings, full.scope);
+        state.ResumeTiming();
+        full.plot.drawTraces(full.settings, full.scope);
+    }
+    full.scope.recording = false;
+    full.scope.firstShownSample = 0;
+}
+BENCHMARK(BM_TickWithAdvanceFourTracesOfADay)->Unit(benchmark::kMillisecond);
+
+// The former drawing of the four traces: each path fed sample by sample, to
+// `limit`, drawn onto a surface and copied as the screen copy would.
+void drawSampleBySample(PlotView& full, QImage& surface, QImage& screen, int limit, bool grid) {
+    static TracePath path;
+    static std::vector<TraceSegment> segments;
+    static QList<QLine> lines;
+    QPainter dc(&surface);
+    if (grid)
+        dc.fillRect(QRect(90, 50, 600, 300), QColor(0xE6, 0xFF, 0xFF));
+    const float p = pixelsPerSample(full.settings.gridStepSeconds, full.settings.scanDivisor);
+    for (const ScopeTrace& trace : full.scope.traces) {
+        buildTracePathSamplewise(trace.buffer, 0, 0, p, limit, path);
+        buildTraceSegments(path.points, segments);
+        lines.clear();
+        for (const TraceSegment& segment : segments)
+            lines.append(QLine(segment.from.x, segment.from.y, segment.to.x, segment.to.y));
+        QPen pen(QColor(0, 0, 255), 2);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        dc.setPen(pen);
+        dc.drawLines(lines);
+    }
+    QPainter copy(&screen);
+    copy.drawImage(QRect(0, 24, 725, 376), surface, QRect(0, 24, 725, 376));
+}
+
+void BM_RedrawFourTracesOfADaySampleBySample(benchmark::State& state) {
+    PlotView& full = view(true);
+    QImage surface(725, 600, QImage::Format_RGB32);
+    QImage screen(725, 600, QImage::Format_RGB32);
+    for (auto _ : state)
+        drawSampleBySample(full, surface, screen, 688, true);
+}
+BENCHMARK(BM_RedrawFourTracesOfADaySampleBySample)->Unit(benchmark::kMillisecond);
+
+void BM_TickFourTracesOfADaySampleBySample(benchmark::State& state) {
+    PlotView& full = view(true);
+    QImage surface(725, 600, QImage::Format_RGB32);
+    QImage screen(725, 600, QImage::Format_RGB32);
+    for (auto _ : state)
+        drawSampleBySample(full, surface, screen, 658, false);
+}
+BENCHMARK(BM_TickFourTracesOfADaySampleBySample)->Unit(benchmark::kMillisecond);
 
 QPen tracePen() {
     QPen pen(Qt::red, 2);
@@ -164,6 +244,34 @@ void BM_OneTracePathOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_OneTracePathOnly)->Unit(benchmark::kMillisecond);
 
+void BM_OneTracePathOnlySampleBySample(benchmark::State& state) {
+    const ScopeTrace& trace = view(true).scope.traces[0];
+    TracePath path;
+    for (auto _ : state) {
+        buildTracePathSamplewise(trace.buffer, 0, 0, pixelsPerSample(3600, 1), 688, path);
+        benchmark::DoNotOptimize(path.points.data());
+    }
+}
+BENCHMARK(BM_OneTracePathOnlySampleBySample)->Unit(benchmark::kMillisecond);
+
+
+void printSummary(const CollectingReporter& r) {
+    const auto ms = [&](const char* name) {
+        const auto found = r.realTime.find(name);
+        return found == r.realTime.end() ? 0.0 : found->second;
+    };
+    const double redraw = ms("BM_RedrawFourTracesOfADay"), redrawBefore = ms("BM_RedrawFourTracesOfADaySampleBySample");
+    const double tick = ms("BM_TickFourTracesOfADay"), tickBefore = ms("BM_TickFourTracesOfADaySampleBySample");
+    std::printf("\nSummary (four traces of 864,000 samples, grid step 1 hour)\n");
+    std::printf("  redraw: %.2f ms, sample by sample %.2f ms: %.1fx faster\n", redraw, redrawBefore,
+                redraw > 0 ? redrawBefore / redraw : 0.0);
+    const double advance = ms("BM_TickWithAdvanceFourTracesOfADay");
+    std::printf("  tick:   %.2f ms, sample by sample %.2f ms: %.1fx faster\n", tick, tickBefore,
+                tick > 0 ? tickBefore / tick : 0.0);
+    std::printf("  tick that advances (whole plot): %.2f ms: %.1fx faster\n", advance,
+                advance > 0 ? tickBefore / advance : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -171,7 +279,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter);
     benchmark::Shutdown();
     return 0;
 }

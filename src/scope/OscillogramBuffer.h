@@ -1,6 +1,11 @@
 // The growing store of one trace's 16-bit samples. Capacity starts at 256
 // samples and doubles whenever it is full; a failed growth keeps every sample
 // already stored.
+//
+// Beside the samples the buffer keeps their envelope: the lowest and highest
+// sample of every block of kEnvelopeBlock samples, extended as samples are
+// appended, so that the extremes of a long run (a pixel column of a day's
+// recording) cost a few block look-ups instead of a scan.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +21,13 @@ void setSampleReallocate(SampleReallocate reallocate); // nullptr restores std::
 inline constexpr std::int32_t kFirstSampleCapacity = 256;
 // The largest capacity that doubling can reach within int32.
 inline constexpr std::int32_t kMaxSampleCapacity = std::int32_t{1} << 30;
+// Samples per envelope block; every capacity is a multiple of it.
+inline constexpr std::int32_t kEnvelopeBlock = 64;
+
+struct SampleExtent {
+    std::int16_t low;
+    std::int16_t high;
+};
 
 class OscillogramBuffer {
 public:
@@ -39,6 +51,12 @@ public:
     }
     std::int32_t capacity() const { return capacity_; }
     const std::int16_t* data() const { return samples_; }
+    // Lowest and highest of samples [begin, end); callers pass
+    // 0 <= begin < end <= size().
+    SampleExtent extent(std::int32_t begin, std::int32_t end) const;
+    // Changes whenever the stored samples are replaced rather than appended
+    // to (cleared, assigned, moved), so that a picture of them can tell.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     bool grow();
@@ -47,4 +65,7 @@ private:
     std::int32_t count_ = 0;
     std::int32_t capacity_ = 0;
     std::int16_t* samples_ = nullptr;
+    SampleExtent* blocks_ = nullptr; // capacity_ / kEnvelopeBlock entries
+    std::uint64_t generation_ = nextGeneration();
+    static std::uint64_t nextGeneration();
 };

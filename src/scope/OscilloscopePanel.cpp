@@ -403,6 +403,29 @@ PlotSettings OscilloscopePanel::settings() const {
     return settings;
 }
 
+QImage OscilloscopePanel::plotImage(std::uint8_t device, int scale) const {
+    const DeviceRecord& shown = owner().document().devices[device];
+    PlotSettings drawn = settings();
+    if (device != deviceIndex) {
+        const ScopeState& scope = shown.scope;
+        for (int k = 0; k < kScopeTraceCount; ++k) {
+            const ScopeTrace& trace = scope.traces[static_cast<std::size_t>(k)];
+            drawn.traceColours[static_cast<std::size_t>(k)] = trace.colour;
+            drawn.activeChecked[static_cast<std::size_t>(k)] = trace.enabled && trace.active;
+        }
+        const auto row = [](const auto& rows, std::uint8_t index, int fallback) {
+            return index < std::size(rows) ? rows[index].value : fallback;
+        };
+        drawn.gridStepSeconds = row(kGridSteps, scope.gridStepIndex, 1);
+        drawn.scanDivisor = static_cast<unsigned>(row(kScanRates, scope.scanRateIndex, 1));
+    }
+    const QImage picture = plot_.renderImage(drawn, shown.scope, scale);
+    if (picture.isNull())
+        return picture;
+    // The plot's frame, (4, 24) to (w - 4, 400).
+    return picture.copy(QRect(4 * scale, 24 * scale, (owner().width() - 8) * scale, 376 * scale));
+}
+
 void OscilloscopePanel::drawValueAxis() {
     plot_.drawValueAxis(settings(), record().scope);
 }
@@ -411,18 +434,20 @@ void OscilloscopePanel::redrawPlot() {
     plot_.redrawPlot(settings(), record().scope);
 }
 
-void OscilloscopePanel::sampleTick() {
+void OscilloscopePanel::sampleTicks(int ticks) {
     CZELTConfigurationDoc& document = owner().document();
     const int divisor = listValue(scanRateList_);
     const int limitTicks = listValue(recordLengthList_) * kTicksPerMinute;
-    const auto stopped = ::sampleTick(
-        [&document](int device) {
-            DeviceRecord& record = document.devices[static_cast<std::size_t>(device)];
-            if (!record.scope.recording)
-                return ScopeDevice{};
-            return ScopeDevice{&record.scope, record.values()};
-        },
-        divisor, limitTicks);
+    std::bitset<kScopeDeviceCount> stopped;
+    for (int tick = 0; tick < ticks; ++tick)
+        stopped |= ::sampleTick(
+            [&document](int device) {
+                DeviceRecord& record = document.devices[static_cast<std::size_t>(device)];
+                if (!record.scope.recording)
+                    return ScopeDevice{};
+                return ScopeDevice{&record.scope, record.values()};
+            },
+            divisor, limitTicks);
     // The panel's stop step also runs while another panel shows, so that the
     // lists and "Старт" are usable again when the user comes back.
     if (stopped.test(deviceIndex))

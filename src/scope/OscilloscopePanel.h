@@ -60,7 +60,7 @@ public:
     void setRecording(bool start) override;
     void drawValueAxis() override;
     void redrawPlot() override;
-    void sampleTick() override;
+    void sampleTicks(int ticks) override;
 
     std::uint32_t axesColour() const { return axesColour_; }
     std::uint32_t backColour() const { return backColour_; }
@@ -70,6 +70,11 @@ public:
     // What the picture is drawn with: colours, check marks and list values.
     PlotSettings settings() const;
     const OscilloscopePlot& plot() const { return plot_; }
+    // The plot of `device` (its frame with axes, grid, labels and traces) as
+    // the panel draws it at the view's width, `scale` times the size. The
+    // panel's own device is drawn with the panel's controls, any other with
+    // the settings its ScopeState holds.
+    QImage plotImage(std::uint8_t device, int scale) const;
 
     struct TraceRow {
         QCheckBox* enableBox = nullptr;

@@ -2,13 +2,15 @@
 // axes and grid, the value labels of the active trace, the traces and their
 // time labels.
 //
-// Qt paints a widget only inside its paint event, while the acquisition tick
-// draws the traces over what is already shown and shifts the plot by itself.
-// So everything is drawn into a surface the size of the view; a full paint of
-// the view redraws the surface and copies it, and the operations called
-// outside a paint event draw into the surface and then have the changed part
-// copied to the screen at once (QWidget::repaint with the surface presented
-// as it is, without drawing anything anew).
+// The picture is a function of the state it is drawn from: the plot area and
+// the time labels are always drawn whole from firstShownSample, so a paint of
+// the view (an expose, a colour change) shows the same position, and only the
+// acquisition tick of a recording moves the plot on. Everything is drawn into
+// a surface the size of the view; a paint that invalidates the picture draws
+// it anew and copies it, a paint of what was just presented or of a control's
+// area copies it as it is, and the operations called outside a paint event
+// draw into the surface and have the changed part copied to the screen at once
+// (QWidget::repaint with the surface presented as it is).
 #pragma once
 
 #include "scope/ScopeState.h"
@@ -16,8 +18,6 @@
 
 #include <QFont>
 #include <QImage>
-#include <QLine>
-#include <QList>
 #include <QRect>
 #include <QRegion>
 #include <array>
@@ -37,6 +37,7 @@ struct PlotSettings {
     std::array<bool, kScopeTraceCount> activeChecked{};         // the active buttons' check marks
     int gridStepSeconds = 1;                                    // item value of the grid-step row (1..3600)
     unsigned scanDivisor = 1;                                   // item value of the scan-rate row (1..50)
+    bool operator==(const PlotSettings&) const = default;
 };
 
 class OscilloscopePlot {
@@ -47,24 +48,25 @@ public:
     // The view's paint event while the panel shows, for the event's region.
     // When that region holds nothing but what present() is copying and the
     // view's own controls (a control repainting itself makes Qt paint the
-    // view beneath it), the surface is copied as it is: such a paint is no
-    // invalidation of the picture and must neither redraw nor advance it.
-    // Otherwise frame, border, axes, grid, value labels and traces (with their
-    // advance) are drawn into the surface, which is then copied. Qt also
-    // paints whatever waits to be painted when present() repaints; such an
-    // invalidation is copied then and painted in full by a paint of its own
-    // afterwards, so that one invalidation draws the traces once.
+    // view beneath it), the surface is copied as it is. Otherwise the whole
+    // picture is drawn into the surface and copied. Never moves the plot.
     // Returns whether the traces were drawn.
-    bool paint(QPainter& dc, const QRegion& region, const PlotSettings& settings, ScopeState& scope);
+    bool paint(QPainter& dc, const QRegion& region, const PlotSettings& settings, const ScopeState& scope);
     // Swatches of the four traces and the value labels of the enabled active
     // trace, then presented.
     void drawValueAxis(const PlotSettings& settings, const ScopeState& scope);
-    // Traces and time labels over the surface, ending xr - 32 and advancing
-    // the plot (firstShownSample grows, the plot area shifts left); presented.
+    // The acquisition tick's drawing: while the device records, the plot
+    // first moves on (firstShownSample grows by whole advances) until the
+    // newest samples lie left of xr - 32; then the plot is redrawn. Presented.
     void drawTraces(const PlotSettings& settings, ScopeState& scope);
-    // Plot background, grid, traces and time labels from firstShownSample,
-    // ending at xr - 2 without advance; presented.
+    // Plot background, grid, traces and time labels from firstShownSample;
+    // presented. The traces end at xr - 32 while recording (room for the
+    // next samples), at xr - 2 otherwise.
     void redrawPlot(const PlotSettings& settings, const ScopeState& scope);
+
+    // The whole picture drawn afresh at `scale` times the view's size (2 for
+    // print), as the view shows it; null while the view has no area.
+    QImage renderImage(const PlotSettings& settings, const ScopeState& scope, int scale) const;
 
     // For tests and screenshots: what the view shows.
     const QImage& surface() const { return surface_; }
@@ -73,20 +75,49 @@ private:
     // Makes the surface the view's size, white with the static parts drawn
     // when it is new; false while the view has no area to draw on.
     bool ensureSurface(const PlotSettings& settings);
+    // What the plot area on the surface was drawn from. A tick that finds
+    // only more samples draws just the columns right of the former newest
+    // sample; anything else draws the plot area whole.
+    struct DrawnTrace {
+        bool enabled = false;
+        bool active = false;
+        std::int16_t offset = 0;
+        std::uint32_t colour = 0;
+        std::int64_t startTime = 0;
+        std::int32_t count = 0;
+        std::uint64_t generation = 0;
+        bool operator==(const DrawnTrace&) const = default;
+    };
+    struct DrawnPlot {
+        bool valid = false;
+        int width = 0;
+        PlotSettings settings;
+        std::int32_t firstShownSample = 0;
+        bool recording = false;
+        std::array<DrawnTrace, kScopeTraceCount> traces{};
+    };
+    static DrawnPlot describe(int w, const PlotSettings& settings, const ScopeState& scope);
+    // The leftmost pixel column that the samples added since `before` can
+    // change, or -1 when the picture cannot be brought up to date that way.
+    static int firstChangedColumn(const DrawnPlot& before, const DrawnPlot& now);
+
+    // The whole picture on a white surface `w` wide.
+    void drawPicture(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope) const;
     // Frame, plot border, axes and grid.
-    void drawStaticPicture(QPainter& dc, const PlotSettings& settings) const;
-    void drawFrame(QPainter& dc, const PlotSettings& settings) const;
-    void drawPlotBorder(QPainter& dc) const;
-    void drawAxes(QPainter& dc, const PlotSettings& settings) const;
-    void drawGrid(QPainter& dc, const PlotSettings& settings) const;
+    void drawStaticPicture(QPainter& dc, int w, const PlotSettings& settings) const;
+    void drawFrame(QPainter& dc, int w, const PlotSettings& settings) const;
+    void drawPlotBorder(QPainter& dc, int w) const;
+    void drawAxes(QPainter& dc, int w, const PlotSettings& settings) const;
+    void drawGrid(QPainter& dc, int w, const PlotSettings& settings) const;
     void drawValueLabels(QPainter& dc, const PlotSettings& settings, const ScopeState& scope) const;
-    // The enabled traces ending at `limit`; with `advancing`, a trace that
-    // reaches it moves the plot on and `firstShownSample` grows.
-    void drawTraceSet(QPainter& dc, const PlotSettings& settings, const ScopeTraces& traces,
-                      std::int32_t& firstShownSample, int limit, bool advancing);
-    void drawTimeLabels(QPainter& dc, const PlotSettings& settings, const ScopeTrace& trace,
+    // Plot area, traces and the time-label strip, from the state alone.
+    // From `fromX` on only, when given (the rest is as it was drawn).
+    void drawPlot(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope,
+                  int fromX = -1) const;
+    void drawTraceSet(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope,
+                      int fromX, bool labels) const;
+    void drawTimeLabels(QPainter& dc, int w, const PlotSettings& settings, const ScopeTrace& trace,
                         std::int32_t firstShownSample) const;
-    void advancePlot(QPainter& dc, const PlotSettings& settings, std::int32_t& firstShownSample) const;
     // Copies `area` of the surface to the screen now, outside a paint event.
     void present(const QRegion& area);
     // Whether a paint of `region` stands for an invalidation of the picture.
@@ -96,13 +127,12 @@ private:
     QImage surface_;
     bool presenting_ = false;
     QRegion presented_; // the area present() is copying
+    DrawnPlot drawn_;
     bool invalidatedWhilePresenting_ = false;
     bool painting_ = false;
     QFont headingFont_;
-    QFont labelFont_;
-    QFont smallFont_;
+    QFont labelFont_; // legend, value and time labels
     // Reused from call to call.
-    TracePath path_;
-    std::vector<TraceSegment> segments_;
-    QList<QLine> lines_;
+    mutable TracePath path_;
+    mutable std::vector<TraceSegment> segments_;
 };

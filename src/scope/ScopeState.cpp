@@ -16,6 +16,13 @@ std::int64_t defaultTraceStartTime() {
     return static_cast<std::int64_t>(std::mktime(&local));
 }
 
+ScopeTraces defaultScopeTraces() {
+    ScopeTraces traces;
+    for (std::size_t k = 0; k < traces.size(); ++k)
+        traces[k].colour = kDefaultTraceColours[k];
+    return traces;
+}
+
 void startRecording(ScopeState& scope, std::int64_t nowSeconds) {
     for (ScopeTrace& trace : scope.traces) {
         trace.startTime = nowSeconds;

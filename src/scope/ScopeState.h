@@ -9,13 +9,16 @@
 
 using ScopeTraces = std::array<ScopeTrace, kScopeTraceCount>;
 
+// Four traces as a device starts with them, each in its own default colour.
+ScopeTraces defaultScopeTraces();
+
 struct ScopeState {
     std::uint8_t gridStepIndex = 0;
     std::uint8_t recordLengthIndex = 0;
     std::uint8_t scanRateIndex = 0;
     std::int32_t tickPhase = 0;    // ticks since the last sample, 0..divisor-1
     std::int32_t elapsedTicks = 0; // ticks since the recording started
-    ScopeTraces traces;
+    ScopeTraces traces = defaultScopeTraces();
     bool recording = false;
     std::int32_t firstShownSample = 0; // horizontal scroll position
 };

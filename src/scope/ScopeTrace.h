@@ -9,7 +9,11 @@
 #include <string>
 
 inline constexpr int kScopeTraceCount = 4;
-inline constexpr std::uint32_t kDefaultTraceColour = 0x7F7F7F; // grey, 0x00BBGGRR
+// The colour of a trace on its own, 0x00BBGGRR (grey).
+inline constexpr std::uint32_t kDefaultTraceColour = 0x7F7F7F;
+// A device's traces 0..3 start in red, blue, purple and orange: apart from
+// each other, from the green grid and on the pale background.
+inline constexpr std::uint32_t kDefaultTraceColours[] = {0x0000FF, 0xFF0000, 0x800080, 0x0080FF};
 inline constexpr const char* kDefaultTraceUnits = "    ";
 
 // Local 1979-11-30 00:00:00 (standard time), so that the time labels of a

@@ -1,6 +1,7 @@
 #include "scope/TraceGeometry.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 
@@ -63,6 +64,30 @@ PlotAdvance plotAdvance(int gridStepSeconds, unsigned scanDivisor, int plotWidth
     return {most, static_cast<std::int32_t>(std::max<std::int64_t>(1, 10 * g * most / d))};
 }
 
+std::int32_t advancedFirstSample(std::int32_t first, const std::array<std::int32_t, 4>& counts,
+                                 float pixelsPerSample, int limit, const PlotAdvance& advance) {
+    const std::int64_t step = std::max<std::int32_t>(1, advance.samples);
+    std::int64_t shown = std::max<std::int32_t>(0, first);
+    const auto reaches = [&](std::int32_t count) {
+        const std::int64_t newest = std::int64_t{count} - 1 - shown;
+        return newest >= 0 &&
+               static_cast<float>(kTraceOriginX) + static_cast<float>(newest) * pixelsPerSample >=
+                   static_cast<float>(limit);
+    };
+    for (std::int32_t count : counts) {
+        if (!reaches(count))
+            continue;
+        // Jump close to the end, then step as far as still needed.
+        const float fits = (static_cast<float>(limit - kTraceOriginX)) / std::max(pixelsPerSample, 1e-9f);
+        const std::int64_t beyond = std::int64_t{count} - 1 - shown - static_cast<std::int64_t>(fits);
+        if (beyond > 2 * step)
+            shown += (beyond / step - 1) * step;
+        while (reaches(count))
+            shown += step;
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(shown, kMaxSampleCapacity));
+}
+
 namespace {
 
 // The points of one pixel column, kept as first, lowest, highest and last.
@@ -82,6 +107,21 @@ public:
         high_ = std::max(high_, point.y);
         last_ = point.y;
     }
+    // A whole column at once: its first, lowest, highest and last y.
+    void addColumn(int x, int first, int low, int high, int last, std::vector<TracePoint>& out) {
+        if (x != x_) {
+            flush(out);
+            x_ = x;
+            first_ = first;
+            low_ = low;
+            high_ = high;
+            last_ = last;
+            return;
+        }
+        low_ = std::min(low_, low);
+        high_ = std::max(high_, high);
+        last_ = last;
+    }
     // Consecutive equal points are dropped: they add no pixel.
     void flush(std::vector<TracePoint>& out) const {
         for (int y : {first_, low_, high_, last_})
@@ -99,26 +139,99 @@ private:
 
 } // namespace
 
-void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
-                    float pixelsPerSample, int limit, TracePath& path) {
+namespace {
+
+// x of sample t of the path, before truncation. Non-decreasing in t: float(t)
+// is exact and both roundings are monotonic.
+float sampleX(std::int64_t t, float pixelsPerSample) {
+    return static_cast<float>(kTraceOriginX) + static_cast<float>(t) * pixelsPerSample;
+}
+
+// Below this many pixels per sample the path goes column by column.
+constexpr float kColumnwisePixels = 0.5f;
+// traceY is non-increasing in the sample (so a column's extremes give its
+// lowest and highest point) while the offset's 15 px steps plus the largest
+// scaled sample stay within 16 bits.
+constexpr int kMonotonicOffset = (32767 - 491) / 15;
+
+// One point per sample.
+void buildSamplewise(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
+                     float pixelsPerSample, int limit, std::int64_t remaining, ColumnRun& run,
+                     TracePath& path) {
+    for (std::int64_t t = 0; t < remaining; ++t) {
+        const int y = traceY(samples.at(static_cast<std::int32_t>(first + t)), offset);
+        const float x = sampleX(t, pixelsPerSample);
+        if (x >= static_cast<float>(limit)) {
+            run.add({limit, y}, path.points);
+            path.reachedLimit = true;
+            return;
+        }
+        run.add({static_cast<int>(x), y}, path.points);
+    }
+}
+
+// One column at a time: the run of samples that share a pixel column gives
+// its first and last sample directly and its extremes from the envelope, the
+// same four points that feeding it sample by sample keeps.
+void buildColumnwise(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
+                     float pixelsPerSample, int limit, std::int64_t remaining, ColumnRun& run,
+                     TracePath& path) {
+    std::int64_t t = 0;
+    while (t < remaining) {
+        const float x = sampleX(t, pixelsPerSample);
+        const std::int32_t index = static_cast<std::int32_t>(first + t);
+        if (x >= static_cast<float>(limit)) {
+            run.add({limit, traceY(samples.at(index), offset)}, path.points);
+            path.reachedLimit = true;
+            return;
+        }
+        const int column = static_cast<int>(x);
+        // The first sample right of this column: estimated, then corrected
+        // against the very expression that places the samples.
+        const float next = static_cast<float>(column + 1);
+        auto inColumn = [&](std::int64_t u) { return sampleX(u, pixelsPerSample) < next; };
+        std::int64_t end =
+            static_cast<std::int64_t>((next - static_cast<float>(kTraceOriginX)) / pixelsPerSample);
+        end = std::clamp<std::int64_t>(end, t + 1, remaining);
+        while (end > t + 1 && !inColumn(end - 1))
+            --end;
+        while (end < remaining && inColumn(end))
+            ++end;
+        const std::int32_t last = static_cast<std::int32_t>(first + end - 1);
+        const SampleExtent extent = samples.extent(index, last + 1);
+        run.addColumn(column, traceY(samples.at(index), offset), traceY(extent.high, offset),
+                      traceY(extent.low, offset), traceY(samples.at(last), offset), path.points);
+        t = end;
+    }
+}
+
+void buildPath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset, float pixelsPerSample,
+               int limit, bool columnsAllowed, TracePath& path) {
     path.points.clear();
     path.reachedLimit = false;
     ColumnRun run;
     run.start({kTraceOriginX, traceY(samples.at(first), offset)});
     const std::int64_t remaining = std::int64_t{samples.size()} - first;
-    for (std::int64_t t = 0; t < remaining; ++t) {
-        const int y = traceY(samples.at(static_cast<std::int32_t>(first + t)), offset);
-        const float x = static_cast<float>(kTraceOriginX) + static_cast<float>(t) * pixelsPerSample;
-        if (x >= static_cast<float>(limit)) {
-            run.add({limit, y}, path.points);
-            path.reachedLimit = true;
-            break;
-        }
-        run.add({static_cast<int>(x), y}, path.points);
-    }
+    const bool columnwise = columnsAllowed && pixelsPerSample > 0.0f && pixelsPerSample < kColumnwisePixels &&
+                            first >= 0 && std::abs(int{offset}) <= kMonotonicOffset;
+    if (columnwise)
+        buildColumnwise(samples, first, offset, pixelsPerSample, limit, remaining, run, path);
+    else
+        buildSamplewise(samples, first, offset, pixelsPerSample, limit, remaining, run, path);
     run.flush(path.points);
 }
 
+} // namespace
+
+void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
+                    float pixelsPerSample, int limit, TracePath& path) {
+    buildPath(samples, first, offset, pixelsPerSample, limit, true, path);
+}
+
+void buildTracePathSamplewise(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
+                              float pixelsPerSample, int limit, TracePath& path) {
+    buildPath(samples, first, offset, pixelsPerSample, limit, false, path);
+}
 void buildTraceSegments(const std::vector<TracePoint>& points, std::vector<TraceSegment>& segments) {
     segments.clear();
     for (std::size_t begin = 0, end = 0; begin < points.size(); begin = end) {

@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "shell/AboutDialog.h"
+#include "shell/OscilloscopeExportCommands.h"
 #include "shell/StatusPrompts.h"
 #include "shell/ToolbarImages.h"
 #include "views/CControlTreeView.h"
@@ -102,6 +103,7 @@ void CMainFrame::createMenus()
     file->addSeparator();
     file->addAction(createCommandAction(LoadOscillogramFile, QStringLiteral("Загрузить осциллограмму...")));
     file->addAction(createCommandAction(SaveOscillogramFile, QStringLiteral("Сохранить осциллограмму...")));
+    file->addActions(createOscilloscopeExportActions(*this, *file));
     file->addSeparator();
     // The recent-file list never receives a file, so its placeholder stays grayed.
     file->addAction(QStringLiteral("Recent File"))->setEnabled(false);

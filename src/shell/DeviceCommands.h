@@ -18,6 +18,10 @@ inline constexpr int LoadParameterFile = 32773;
 inline constexpr int SaveParameterFile = 32774;
 inline constexpr int LoadOscillogramFile = 32775;
 inline constexpr int SaveOscillogramFile = 32776;
+// The oscilloscope's two exports of the "Файл" menu, outside the device
+// commands' range: they have no toolbar button and run on their own.
+inline constexpr int ExportOscillogramCsv = 32777;
+inline constexpr int ExportOscilloscopeImage = 32778;
 inline constexpr int First = ReadDeviceParameters;
 inline constexpr int Last = SaveOscillogramFile;
 inline constexpr int Count = Last - First + 1;

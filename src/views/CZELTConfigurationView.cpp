@@ -55,9 +55,10 @@ CZELTConfigurationView::CZELTConfigurationView(CZELTConfigurationDoc& document, 
         panels_[static_cast<std::size_t>(kind)] = createPanel(static_cast<PanelKind>(kind), *this);
 
     refreshTimer_.setSingleShot(true);
-    refreshTimer_.setInterval(kRefreshPeriodMs);
+    refreshTimer_.setTimerType(Qt::PreciseTimer);
     connect(&refreshTimer_, &QTimer::timeout, this, &CZELTConfigurationView::OnTimer);
-    refreshTimer_.start();
+    schedule_.start();
+    refreshTimer_.start(schedule_.millisUntilNextTick());
 }
 
 CZELTConfigurationView::~CZELTConfigurationView()
@@ -268,11 +269,15 @@ void CZELTConfigurationView::OnHScroll(int position)
 void CZELTConfigurationView::OnTimer()
 {
     reportFailedWrites();
-    if (DevicePanel* showing = shownPanel())
-        showing->Refresh();
-    if (OscilloscopeCommands* scope = oscilloscopeCommands())
-        scope->sampleTick();
-    refreshTimer_.start();
+    // A timer that came late runs every tick that fell due meanwhile, so that
+    // the oscilloscope samples at its nominal rate.
+    if (const int due = schedule_.takeDueTicks(); due > 0) {
+        if (DevicePanel* showing = shownPanel())
+            showing->Refresh();
+        if (OscilloscopeCommands* scope = oscilloscopeCommands())
+            scope->sampleTicks(due);
+    }
+    refreshTimer_.start(schedule_.millisUntilNextTick());
 }
 
 // A single write is confirmed or refused long after its edit dialog closed;

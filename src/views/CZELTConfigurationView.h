@@ -7,6 +7,7 @@
 #include "views/ControlNotification.h"
 #include "views/PanelCommands.h"
 #include "views/PanelKind.h"
+#include "scope/AcquisitionSchedule.h"
 
 #include <QRegion>
 #include <QTimer>
@@ -26,7 +27,7 @@ class CZELTConfigurationView : public QWidget {
 
 public:
     static constexpr int kRefreshTimerId = 11;
-    static constexpr int kRefreshPeriodMs = 100;
+    static constexpr int kRefreshPeriodMs = AcquisitionSchedule::kPeriodMs;
     static constexpr int kMinimumLayoutWidth = 300;
 
     CZELTConfigurationView(CZELTConfigurationDoc& document, Profile& profile, QWidget* parent = nullptr);
@@ -85,5 +86,8 @@ private:
     Profile* profile_;
     std::uint8_t currentPanel_ = 0;
     std::array<std::unique_ptr<DevicePanel>, kPanelCount> panels_;
-    QTimer refreshTimer_; // timer 11: single shot, started again after each tick's work
+    // Timer 11: single shot, started again after each tick's work for the
+    // time left until the next tick is due on the monotonic clock.
+    QTimer refreshTimer_;
+    AcquisitionSchedule schedule_;
 };

@@ -38,8 +38,10 @@ public:
     virtual void setRecording(bool start) = 0;
     virtual void drawValueAxis() = 0;
     virtual void redrawPlot() = 0;
-    // The acquisition step for all eight devices, run on every view tick.
-    virtual void sampleTick() = 0;
+    // `ticks` acquisition steps for all eight devices (more than one when the
+    // view's timer came late), then the drawing of one tick.
+    virtual void sampleTicks(int ticks) = 0;
+    void sampleTick() { sampleTicks(1); }
 
 protected:
     ~OscilloscopeCommands() = default;

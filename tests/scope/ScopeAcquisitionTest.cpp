@@ -234,10 +234,22 @@ TEST(ScopeState, UnrecordedTracesAreLabelledFromMidnight) {
         for (const ScopeTrace& trace : scope.traces) {
             EXPECT_EQ(formatLocalTime(trace.startTime, "%Y-%m-%d %H:%M:%S"), "1979-11-30 00:00:00") << zone;
             EXPECT_EQ(trace.units, "    ");
-            EXPECT_EQ(trace.colour, 0x7F7F7Fu);
             EXPECT_FALSE(trace.enabled);
             EXPECT_EQ(trace.buffer.size(), 0);
         }
+    }
+}
+
+// Two enabled traces must be told apart, also from the grid (0x007F00) and
+// on the background (0xFFFFE6).
+TEST(ScopeState, TracesStartInFourDistinctColours) {
+    const ScopeState scope;
+    for (std::size_t k = 0; k < scope.traces.size(); ++k) {
+        const std::uint32_t colour = scope.traces[k].colour;
+        EXPECT_NE(colour, 0x007F00u);
+        EXPECT_NE(colour, 0xFFFFE6u);
+        for (std::size_t other = 0; other < k; ++other)
+            EXPECT_NE(colour, scope.traces[other].colour) << k << " and " << other;
     }
 }
 

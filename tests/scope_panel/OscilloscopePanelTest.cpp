@@ -445,21 +445,45 @@ private slots:
         QCOMPARE(scope(4).firstShownSample, 42);
     }
 
-    // Entering the panel paints it once; with a stopped recording longer than
-    // the plot that paint advances the plot once, and neither the ticks after
-    // it nor the hiding of the previous panel's controls advance it again.
-    void enteringThePanelAdvancesALongRecordingOnce() {
+    // A stopped recording longer than the plot stays where the scroll bar
+    // is, whatever repaints it: entering the panel, the ticks, an expose
+    // inside the plot (a menu closing over it), a colour change, leaving and
+    // coming back. The picture stays the same too.
+    void aStoppedRecordingStaysWhereTheScrollBarIs() {
         ScopeTrace& trace = scope(2).traces[0];
         trace.enabled = true;
+        trace.active = true;
         for (int k = 0; k < 1000; ++k)
-            trace.push(0);
+            trace.push(static_cast<std::int16_t>(k % 20 < 10 ? 5000 : -5000));
         app_->selectNode(2, 0); // the connection panel, with controls to hide
         QTest::qWait(250);
         show(2);
-        QTRY_COMPARE_WITH_TIMEOUT(scope(2).firstShownSample, 10, 5000); // ten samples: one division
-        QTest::qWait(500);                                               // five ticks
-        QCOMPARE(scope(2).firstShownSample, 10);
-        QVERIFY(!panel().redrawPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel().redrawPending(), 5000);
+        QScrollBar* bar = panel().scrollBar();
+        const auto agree = [&] { return scope(2).firstShownSample == bar->value(); };
+        QVERIFY(agree());
+        const QImage picture = panel().plot().surface().copy();
+
+        app_->view().update(QRect(300, 100, 60, 40));
+        QTest::qWait(250); // the paint and two ticks
+        QVERIFY(agree());
+        QCOMPARE(panel().plot().surface(), picture);
+
+        panel().setGridColour(0x00007F);
+        QTest::qWait(250);
+        QVERIFY(agree());
+        panel().setGridColour(kDefaultGridColour);
+        QTest::qWait(250);
+        QCOMPARE(panel().plot().surface(), picture);
+
+        bar->setSliderDown(true);
+        bar->setSliderPosition(500);
+        bar->setSliderDown(false);
+        app_->selectNode(2, 0);
+        show(2);
+        QTest::qWait(250);
+        QCOMPARE(bar->value(), 500);
+        QVERIFY(agree());
     }
 
     void recordingFromASimulatedRelay() {

@@ -4,6 +4,7 @@
 #include "scope/OscilloscopePlot.h"
 
 #include "scope/TraceGeometry.h"
+#include "scope/TraceRaster.h"
 #include "views/BgrColour.h"
 
 #include <QPaintEvent>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QWidget>
 #include <ctime>
+#include <random>
 
 namespace {
 
@@ -47,6 +49,18 @@ int countPixels(const QImage& image, const QRect& area, QColor colour, int toler
     for (int y = clipped.top(); y <= clipped.bottom(); ++y)
         for (int x = clipped.left(); x <= clipped.right(); ++x)
             count += near(image.pixelColor(x, y), colour, tolerance);
+    return count;
+}
+
+// Pixels of exactly `colour`, as the trace pens draw them.
+int exactPixels(const QImage& image, const QRect& area, QColor colour) {
+    int count = 0;
+    const QRect clipped = area.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = clipped.left(); x <= clipped.right(); ++x)
+            count += (line[x] & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF);
+    }
     return count;
 }
 
@@ -186,49 +200,137 @@ private slots:
         QCOMPARE(view_->scope.firstShownSample, 0);
     }
 
-    // A tick whose trace reaches xr - 32 moves the plot area's pixels left by
-    // the advance and leaves the uncovered strip on the right as it was.
-    void tickAdvanceMovesThePicture_data() {
+    // Recorded tick by tick, a full-scale square wave reaches the end again
+    // and again; after every tick (drawn in part while only samples were
+    // added, whole after an advance, also of several divisions at the slow
+    // rates) the picture equals a full drawing at the new position and no
+    // trace pixel lies right of the newest sample.
+    void slowRateTicksLeaveNoStrayPixels_data() {
         QTest::addColumn<int>("gridStep");
         QTest::addColumn<unsigned>("divisor");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<int>("shift");
-        QTest::addColumn<int>("samples");
-        QTest::newRow("10 Hz, 1 s") << 1 << 1u << 190 << 30 << 10;
-        QTest::newRow("10 Hz, 2 s") << 2 << 1u << 380 << 30 << 20;
-        QTest::newRow("1/2 Hz, 1 s") << 1 << 20u << 12 << 60 << 1;
-        QTest::newRow("1/5 Hz, 1 s") << 1 << 50u << 5 << 150 << 1;
+        QTest::newRow("10 Hz, 1 s") << 1 << 1u;
+        QTest::newRow("1/2 Hz, 1 s") << 1 << 20u;
+        QTest::newRow("1/2 Hz, 2 s") << 2 << 20u;
+        QTest::newRow("1/2 Hz, 5 s") << 5 << 20u;
+        QTest::newRow("1/2 Hz, 10 s") << 10 << 20u;
+        QTest::newRow("1/5 Hz, 1 s") << 1 << 50u;
+        QTest::newRow("1/5 Hz, 2 s") << 2 << 50u;
+        QTest::newRow("1/5 Hz, 5 s") << 5 << 50u;
     }
-    void tickAdvanceMovesThePicture() {
+    void slowRateTicksLeaveNoStrayPixels() {
         QFETCH(int, gridStep);
         QFETCH(unsigned, divisor);
-        QFETCH(int, count);
-        QFETCH(int, shift);
-        QFETCH(int, samples);
         showView();
         view_->settings.gridStepSeconds = gridStep;
         view_->settings.scanDivisor = divisor;
+        view_->scope.recording = true;
         ScopeTrace& trace = enableTrace(*view_, 2, kRed);
-        // Spikes early on, flat at the end, so that the tick's shorter last
-        // segment lies on the redraw's.
-        for (int i = 0; i < count; ++i)
-            trace.buffer.push(static_cast<std::int16_t>(i == 1 || i == count / 3 ? 10000 : 0));
-        view_->plot.redrawPlot(view_->settings, view_->scope);
-        const QImage before = surface().copy();
-
-        view_->plot.drawTraces(view_->settings, view_->scope);
-        QCOMPARE(view_->scope.firstShownSample, samples);
-        const QImage& after = surface();
-        for (int y = 50; y < 350; ++y) {
-            for (int x = 90; x < 690 - shift; ++x)
-                QCOMPARE(after.pixel(x, y), before.pixel(x + shift, y));
-            for (int x = 690 - shift; x < 690; ++x)
-                QCOMPARE(after.pixel(x, y), before.pixel(x, y));
+        const float p = pixelsPerSample(gridStep, divisor);
+        const int samplesAcross = static_cast<int>(600 / p);
+        const QColor red = colourFromBgr(kRed);
+        int advances = 0;
+        for (int i = 0; i < 2 * samplesAcross + 10; ++i) {
+            const std::int32_t before = view_->scope.firstShownSample;
+            trace.buffer.push(static_cast<std::int16_t>((i / 2) % 2 ? 10000 : -10000)); // the pen beyond the plot
+            view_->plot.drawTraces(view_->settings, view_->scope);
+            advances += view_->scope.firstShownSample != before;
+            const int newest = static_cast<int>(92.0f + static_cast<float>(trace.buffer.size() - 1 -
+                                                                           view_->scope.firstShownSample) * p);
+            QVERIFY2(newest < 658, qPrintable(QString("sample %1 at %2").arg(i).arg(newest)));
+            QVERIFY2(exactPixels(surface(), QRect(newest + 3, 50, 690 - newest - 3, 300), red) == 0,
+                     qPrintable(QString("stray pixels after sample %1").arg(i)));
+            const QImage full = view_->plot.renderImage(view_->settings, view_->scope, 1);
+            const QRect area(0, 24, 725, 376);
+            QVERIFY2(surface().copy(area) == full.copy(area), qPrintable(QString("after sample %1").arg(i)));
         }
+        QVERIFY(advances >= 2);
+    }
+
+    // Four traces of random samples with full-scale spikes on the first and
+    // last sample of pixel columns, at sweeps from a day down to one pixel a
+    // sample: the plot's drawing from the columns' envelopes has the pixels
+    // of a plain drawing of one line per sample.
+    void drawingEqualsOneLinePerSample_data() {
+        QTest::addColumn<int>("gridStep");
+        QTest::addColumn<unsigned>("divisor");
+        QTest::addColumn<int>("first");
+        QTest::newRow("1 hour, 10 Hz") << 3600 << 1u << 0;
+        QTest::newRow("1 hour, 10 Hz, scrolled") << 3600 << 1u << 123457;
+        QTest::newRow("10 min, 10 Hz") << 600 << 1u << 77;
+        QTest::newRow("1 min, 2 Hz") << 60 << 5u << 5;
+        QTest::newRow("5 s, 10 Hz") << 5 << 1u << 0;
+    }
+    void drawingEqualsOneLinePerSample() {
+        QFETCH(int, gridStep);
+        QFETCH(unsigned, divisor);
+        QFETCH(int, first);
+        showView();
+        view_->settings.gridStepSeconds = gridStep;
+        view_->settings.scanDivisor = divisor;
+        view_->settings.activeChecked[1] = true;
+        const float p = pixelsPerSample(gridStep, divisor);
+        std::mt19937 random(static_cast<unsigned>(gridStep));
+        std::uniform_int_distribution<int> value(-9000, 9000);
+        const std::uint32_t colours[] = {0x0000FF, 0xFF0000, 0x800080, 0x0080FF};
+        for (int k = 0; k < kScopeTraceCount; ++k) {
+            ScopeTrace& trace = enableTrace(*view_, k, colours[k]);
+            trace.active = k == 1;
+            trace.offset = k - 2;
+            const int count = std::min(400000, first + static_cast<int>(700 / p) + 50);
+            for (int i = 0; i < count; ++i) {
+                const int t = i - first;
+                const int x = static_cast<int>(92.0f + static_cast<float>(t) * p);
+                const bool columnStart = t > 0 && x != static_cast<int>(92.0f + static_cast<float>(t - 1) * p);
+                const bool columnEnd = x != static_cast<int>(92.0f + static_cast<float>(t + 1) * p);
+                std::int16_t sample = static_cast<std::int16_t>(value(random));
+                if (columnStart && random() % 3 == 0)
+                    sample = 10000;
+                else if (columnEnd && random() % 3 == 0)
+                    sample = -10000;
+                trace.buffer.push(sample);
+            }
+        }
+        view_->scope.firstShownSample = first;
+        view_->plot.redrawPlot(view_->settings, view_->scope);
+
+        ScopeState withoutSamples = view_->scope;
+        for (ScopeTrace& trace : withoutSamples.traces)
+            trace.buffer.clear();
+        QImage plain = view_->plot.renderImage(view_->settings, withoutSamples, 1);
+        const PixelCanvas canvas{reinterpret_cast<std::uint32_t*>(plain.bits()),
+                                 static_cast<int>(plain.bytesPerLine() / 4), plain.width(), plain.height()};
+        for (int k = 0; k < kScopeTraceCount; ++k) {
+            const ScopeTrace& trace = view_->scope.traces[static_cast<std::size_t>(k)];
+            const auto y = [&](std::int32_t i) { return traceY(trace.buffer.at(i), trace.offsetPosition()); };
+            std::vector<TraceSegment> lines;
+            TracePoint at{92, y(first)};
+            for (int t = 0; first + t < trace.buffer.size(); ++t) {
+                const float x = 92.0f + static_cast<float>(t) * p;
+                const bool last = x >= 688.0f;
+                const TracePoint next{last ? 688 : static_cast<int>(x), y(first + t)};
+                lines.push_back({at, next});
+                at = next;
+                if (last)
+                    break;
+            }
+            TraceRaster(canvas, {0, 24, 725, 400}, k == 1 ? 3 : 2, colourFromBgr(colours[k]).rgb())
+                .drawSegments(lines);
+        }
+        // The plot and its time labels; the value labels are drawValueAxis's.
+        const QRect area(80, 24, 645, 376);
+        int differ = 0;
+        QPoint firstDiffer;
+        for (int yy = area.top(); yy <= area.bottom(); ++yy)
+            for (int xx = area.left(); xx <= area.right(); ++xx)
+                if (surface().pixel(xx, yy) != plain.pixel(xx, yy) && differ++ == 0)
+                    firstDiffer = QPoint(xx, yy);
+        QVERIFY2(differ == 0, qPrintable(QString("%1 pixels differ, first at %2, %3")
+                                             .arg(differ).arg(firstDiffer.x()).arg(firstDiffer.y())));
     }
 
     void tickBelowTheEndDrawsWithoutAdvance() {
         showView();
+        view_->scope.recording = true;
         ScopeTrace& trace = enableTrace(*view_, 0, kRed);
         fill(trace, 189, 0); // the last sample at 656, short of 658
         view_->plot.drawTraces(view_->settings, view_->scope);
@@ -297,66 +399,89 @@ private slots:
         QCOMPARE(countPixels(surface(), QRect(5, 30, 68, 330), labelColour), 0);
     }
 
-    // Time labels sit under the grid lines, alternately at 364 and 376, in the
-    // active trace's colour.
-    void timeLabelsUnderTheGridLinesOfTheActiveTrace() {
+    // Time labels sit under the grid lines in two rows, in the active trace's
+    // colour, in glyphs as tall as the legend's, never touching each other.
+    void timeLabelsAreReadableAndApart_data() {
+        QTest::addColumn<int>("gridStep");
+        QTest::newRow("1 s") << 1;
+        QTest::newRow("1 hour") << 3600;
+    }
+    void timeLabelsAreReadableAndApart() {
+        QFETCH(int, gridStep);
         showView();
+        view_->settings.gridStepSeconds = gridStep;
         ScopeTrace& trace = enableTrace(*view_, 3, kBlueTrace);
         fill(trace, 5, 0);
         const QColor blue = colourFromBgr(kBlueTrace);
+        const QRect strip(6, 365, 713, 32);
         view_->plot.drawTraces(view_->settings, view_->scope);
-        QCOMPARE(countTinted(surface(), QRect(60, 362, 660, 30), blue), 0);
+        QCOMPARE(countTinted(surface(), strip, blue), 0);
 
         trace.active = true;
         view_->plot.drawTraces(view_->settings, view_->scope);
-        for (int j = 0; j < 21; ++j) {
-            const QRect even(90 + 30 * j - 21, 364, 26, 8);
-            const QRect odd(90 + 30 * j - 21, 376, 26, 8);
-            const QRect& expected = j % 2 == 0 ? even : odd;
-            const QRect& other = j % 2 == 0 ? odd : even;
-            QVERIFY2(countTinted(surface(), expected, blue) > 0, qPrintable(QString("label %1").arg(j)));
-            QCOMPARE(countTinted(surface(), other.adjusted(6, 2, -6, 0), blue), 0);
+        // Digits of the legend's face are 9 or 10 px tall; the former small
+        // face drew them about 4 px tall.
+        const int legendHeight = 9;
+        int labels = 0;
+        for (const int top : {365, 381}) {
+            // Runs of inked columns separated by at least 3 blank ones.
+            std::vector<QRect> runs;
+            int blank = 99;
+            for (int x = strip.left(); x <= strip.right(); ++x) {
+                const bool inked = countTinted(surface(), QRect(x, top, 1, 16), blue) > 0;
+                if (inked && blank >= 3)
+                    runs.emplace_back(x, top, 1, 16);
+                else if (inked)
+                    runs.back().setRight(x);
+                blank = inked ? 0 : blank + 1;
+            }
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                const QRect ink = inkBounds(surface(), runs[i], blue);
+                QVERIFY2(ink.height() >= legendHeight, qPrintable(QString("label height %1").arg(ink.height())));
+                QVERIFY2(std::abs(runs[i].width() - runs[0].width()) <= 3, "labels run into each other");
+                if (i > 0)
+                    QVERIFY(runs[i].left() - runs[i - 1].right() >= 4);
+            }
+            labels += static_cast<int>(runs.size());
         }
+        QVERIFY(labels >= 8);
+        // The two rows are apart.
+        QCOMPARE(countTinted(surface(), QRect(6, 379, 713, 2), blue), 0);
     }
 
-    // What drawTraces puts on the surface reaches the screen through a paint
-    // that copies the surface and draws nothing anew: a full paint would have
-    // advanced the plot once more.
-    void drawingOutsideAPaintIsPresentedWithoutRedrawing() {
-        showView();
-        ScopeTrace& trace = enableTrace(*view_, 0, kRed);
-        fill(trace, 1000, 0);
-        const int paints = view_->paints;
-        view_->plot.drawTraces(view_->settings, view_->scope);
-        QCOMPARE(view_->paints, paints + 1);
-        QCOMPARE(view_->scope.firstShownSample, 10);
-
-        // A full paint draws everything, advancing once per reaching trace.
-        view_->repaint();
-        QCOMPARE(view_->paints, paints + 2);
-        QCOMPARE(view_->scope.firstShownSample, 20);
-    }
-
-    // Qt paints the view beneath a control that repaints itself; that is not
-    // an invalidation of the picture, so the plot neither redraws nor advances.
-    void aControlRepaintingItselfLeavesThePicture() {
+    // What the tick draws reaches the screen through a paint that copies the
+    // surface; a paint of the view, however it came about, draws the same
+    // picture at the same position.
+    void aPaintNeverMovesThePicture() {
         showView();
         auto* control = new QWidget(view_.get());
         control->setGeometry(600, 460, 100, 20);
         control->show();
-        QTRY_VERIFY_WITH_TIMEOUT(control->isVisible(), 5000);
         ScopeTrace& trace = enableTrace(*view_, 0, kRed);
+        trace.active = true;
         fill(trace, 1000, 0);
-        view_->repaint();
-        const int shown = view_->scope.firstShownSample;
+        view_->scope.recording = true;
         const int paints = view_->paints;
-
-        control->repaint();
-        QCOMPARE(view_->paints, paints + 1); // the view was painted beneath it
+        view_->plot.drawTraces(view_->settings, view_->scope);
+        QCOMPARE(view_->paints, paints + 1);
+        const std::int32_t shown = view_->scope.firstShownSample;
+        QVERIFY(shown > 0);
+        const QImage picture = surface().copy();
+        view_->repaint(); // the value labels of the active trace join the picture
         QCOMPARE(view_->scope.firstShownSample, shown);
 
-        view_->repaint(QRect(0, 0, 10, 10)); // an invalidation, however small
-        QCOMPARE(view_->scope.firstShownSample, shown + 10);
+        for (const bool recording : {true, false}) {
+            view_->scope.recording = recording;
+            if (!recording) // a stopped recording draws to xr - 2
+                view_->plot.redrawPlot(view_->settings, view_->scope);
+            const QImage shownPicture = surface().copy();
+            control->repaint();                  // the view is painted beneath it
+            view_->repaint(QRect(300, 100, 50, 50)); // an expose inside the plot
+            view_->repaint();                    // a full paint
+            QCOMPARE(view_->scope.firstShownSample, shown);
+            QCOMPARE(surface(), shownPicture);
+        }
+        QCOMPARE(countPixels(picture, QRect(659, 190, 31, 20), colourFromBgr(kRed)), 0);
     }
 
     void drawingBeforeTheFirstPaintStartsFromTheStaticPicture() {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -213,6 +214,98 @@ TEST(TraceGeometry, TracePathKeepsEachColumnsExtentWhenSamplesShareColumns) {
     // Columns follow each other left to right.
     for (std::size_t i = 1; i < path.points.size(); ++i)
         EXPECT_GE(path.points[i].x, path.points[i - 1].x);
+}
+
+// Random samples with full-scale spikes on the first and last sample of pixel
+// columns: the column-wise path from the envelope equals the sample-by-sample
+// one at every slow sweep, from any first sample, with any offset the
+// picture can show, up to the limit or the end of the samples.
+TEST(TraceGeometry, ColumnwisePathEqualsTheSampleBySampleOne) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> value(-12000, 12000);
+    OscillogramBuffer samples;
+    const int count = 300000;
+    std::vector<std::int16_t> all;
+    for (int i = 0; i < count; ++i)
+        all.push_back(static_cast<std::int16_t>(value(random)));
+    const float spikesAt = pixelsPerSample(600, 1); // 1/200 px: columns of 200 samples
+    for (int t = 1; t < count; ++t) {
+        const int x = static_cast<int>(92.0f + static_cast<float>(t) * spikesAt);
+        if (x != static_cast<int>(92.0f + static_cast<float>(t - 1) * spikesAt)) {
+            all[static_cast<std::size_t>(t)] = t % 2 ? 20000 : -20000; // first of a column
+            all[static_cast<std::size_t>(t - 1)] = t % 3 ? -20000 : 20000; // last of the one before
+        }
+    }
+    ASSERT_TRUE(samples.append(all));
+    const struct {
+        int gridStep;
+        unsigned divisor;
+    } sweeps[] = {{3600, 1}, {1800, 1}, {600, 1}, {300, 1}, {60, 1}, {7, 1}, {3600, 50}, {600, 5}};
+    const std::int32_t firsts[] = {0, 1, 63, 64, 65, 12345, count - 1000, count + 5};
+    const std::int16_t offsets[] = {0, 3, -10, 2000};
+    for (const auto& sweep : sweeps)
+        for (std::int32_t first : firsts)
+            for (std::int16_t offset : offsets)
+                for (int limit : {658, 688}) {
+                    const float p = pixelsPerSample(sweep.gridStep, sweep.divisor);
+                    TracePath fast;
+                    TracePath plain;
+                    buildTracePath(samples, first, offset, p, limit, fast);
+                    buildTracePathSamplewise(samples, first, offset, p, limit, plain);
+                    ASSERT_EQ(fast.points, plain.points) << sweep.gridStep << " s / " << sweep.divisor
+                                                         << " from " << first << " offset " << offset;
+                    ASSERT_EQ(fast.reachedLimit, plain.reachedLimit);
+                }
+}
+
+TEST(OscillogramBuffer, ExtentOfAnyRunIsItsLowestAndHighestSample) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> value(-32768, 32767);
+    OscillogramBuffer samples;
+    for (int i = 0; i < 5000; ++i)
+        samples.push(static_cast<std::int16_t>(value(random)));
+    OscillogramBuffer copy = samples; // the envelope travels with a copy
+    std::uniform_int_distribution<int> index(0, samples.size() - 1);
+    for (int round = 0; round < 2000; ++round) {
+        int begin = index(random);
+        int end = index(random) + 1;
+        if (begin >= end)
+            std::swap(begin, end), ++end, --begin;
+        begin = std::max(0, begin);
+        std::int16_t low = samples.at(begin);
+        std::int16_t high = low;
+        for (int i = begin; i < end; ++i) {
+            low = std::min(low, samples.at(i));
+            high = std::max(high, samples.at(i));
+        }
+        const SampleExtent got = copy.extent(begin, end);
+        ASSERT_EQ(got.low, low) << begin << ".." << end;
+        ASSERT_EQ(got.high, high) << begin << ".." << end;
+    }
+}
+
+// While recording, a tick moves the plot on by whole advances until the
+// newest sample lies left of the limit, also after many samples went by.
+TEST(TraceGeometry, AdvanceCatchesUpWithTheNewestSample) {
+    const PlotAdvance tenHz = plotAdvance(1, 1, 600); // 10 samples, 3 px each
+    const int limit = 658;                           // newest fits while 92 + 3t < 658: t <= 188
+    const struct {
+        std::int32_t first;
+        std::array<std::int32_t, 4> counts;
+        std::int32_t shown;
+    } cases[] = {
+        {0, {189, 0, 0, 0}, 0},       // newest at 656: no move
+        {0, {190, 0, 0, 0}, 10},      // at 659: one advance
+        {0, {0, 190, 0, 190}, 10},    // every trace the same
+        {0, {5000, 0, 0, 0}, 4820},   // catches up: newest at 92 + 3 * 179
+        {4820, {5001, 0, 0, 0}, 4820},
+        {10, {0, 0, 0, 0}, 10},       // nothing recorded
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(advancedFirstSample(c.first, c.counts, 3.0f, limit, tenHz), c.shown) << c.counts[0];
+    // At 1/5 Hz and 1 s one sample is 150 px and one advance.
+    EXPECT_EQ(advancedFirstSample(0, {5, 0, 0, 0}, 150.0f, limit, plotAdvance(1, 50, 600)), 1);
+    EXPECT_EQ(advancedFirstSample(0, {50, 0, 0, 0}, 150.0f, limit, plotAdvance(1, 50, 600)), 46);
 }
 
 TEST(TraceGeometry, TraceSegmentsJoinEachColumnIntoOneVerticalLine) {

@@ -91,7 +91,8 @@ void MainFrameTest::menusAndToolbar()
     QCOMPARE(actionTexts(popups), QStringList({"&Файл", "&Устройство", "&Вид", "&Помощь"}));
     QCOMPARE(actionTexts(popups[0]->menu()->actions()),
              QStringList({"&Загрузить параметры...\tCtrl+O", "Сохранить &параметры...", "-",
-                          "Загрузить осциллограмму...", "Сохранить осциллограмму...", "-", "Recent File", "-",
+                          "Загрузить осциллограмму...", "Сохранить осциллограмму...",
+                          "Экспорт осциллограммы в CSV...", "Экспорт изображения осциллографа...", "-", "Recent File", "-",
                           "В&ыход"}));
     QCOMPARE(actionTexts(popups[1]->menu()->actions()), QStringList({"Считать параметры ...", "Записать параметры..."}));
     QCOMPARE(actionTexts(popups[2]->menu()->actions()), QStringList({"&Панель", "&Строка Статуса"}));
@@ -102,10 +103,12 @@ void MainFrameTest::menusAndToolbar()
     QCOMPARE(file[1], shell.frame.commandAction(CommandId::SaveParameterFile));
     QCOMPARE(file[3], shell.frame.commandAction(CommandId::LoadOscillogramFile));
     QCOMPARE(file[4], shell.frame.commandAction(CommandId::SaveOscillogramFile));
-    QVERIFY(!file[6]->isEnabled());
+    QCOMPARE(file[5]->data().toInt(), CommandId::ExportOscillogramCsv);
+    QCOMPARE(file[6]->data().toInt(), CommandId::ExportOscilloscopeImage);
+    QVERIFY(!file[8]->isEnabled()); // "Recent File"
     shell.frame.updateCommandStates();
-    QVERIFY(!file[6]->isEnabled());
-    QCOMPARE(file[8]->statusTip(), QStringLiteral("Завершение приложения"));
+    QVERIFY(!file[8]->isEnabled());
+    QCOMPARE(file[10]->statusTip(), QStringLiteral("Завершение приложения"));
 
     // Three groups: parameter files | device transfer | oscillogram save, load.
     QStringList toolbar;

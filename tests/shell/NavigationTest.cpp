@@ -60,7 +60,7 @@ public:
     void setRecording(bool) override {}
     void drawValueAxis() override {}
     void redrawPlot() override {}
-    void sampleTick() override { ++ticks; }
+    void sampleTicks(int due) override { ticks += due; }
     int ticks = 0;
 };
 
