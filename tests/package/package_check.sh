@@ -110,11 +110,15 @@ check_contents() {
   fi
 
   for page in "${pages[@]}"; do
-    local warnings
-    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
-      man --warnings -E UTF-8 -l -Tutf8 -Z "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    local manual="$root/usr/share/man/man1/$page.1.gz" warnings text option
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "manual page $page: $warnings"
-    zcat "$root/usr/share/man/man1/$page.1.gz" | grep -qF "$version" || fail "manual page $page lacks the version"
+    zcat "$manual" | grep -qF "$version" || fail "manual page $page lacks the version"
+    # Every option the program's --help names is in its manual page.
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$manual" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g')
+    while read -r option; do
+      grep -qE -- "(^|[^a-z-])--?${option#--}([^a-z-]|$)" <<<"$text" || fail "manual page $page lacks $option"
+    done < <(env -u DISPLAY "$root/usr/bin/$page" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u)
   done
   echo "contents: dependencies, files, desktop entry, metadata and manual pages checked"
 }
