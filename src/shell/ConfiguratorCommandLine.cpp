@@ -3,6 +3,7 @@
 #include "ZeltVersion.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace {
 
@@ -10,6 +11,7 @@ struct QtOption {
     const char* name;
     const char* valueName; // nullptr for a flag
     const char* description;
+    bool equalsForm = false; // Qt also takes the value as -name=value
 };
 
 // The standard options of QGuiApplication, QApplication and the X11 platform
@@ -23,8 +25,8 @@ constexpr QtOption kQtOptions[] = {
     {"qwindowgeometry", "geometry", "Geometry of the main window (WxH+X+Y)."},
     {"qwindowicon", "file", "Icon of the main window."},
     {"qwindowtitle", "title", "Title of the main window."},
-    {"style", "style", "Widget style (Fusion, Windows, ...)."},
-    {"stylesheet", "file", "Qt style sheet applied to the application."},
+    {"style", "style", "Widget style (Fusion, Windows, ...).", true},
+    {"stylesheet", "file", "Qt style sheet applied to the application.", true},
     {"session", "id", "Restore the given session."},
     {"reverse", nullptr, "Lay the interface out right to left."},
     {"widgetcount", nullptr, "Print how many widgets were left undestroyed at the end."},
@@ -44,6 +46,25 @@ constexpr const char* kDescription =
     "\n"
     "Exit status: 0 on a normal end, 1 when the program cannot start,\n"
     "64 for an invalid command line.";
+
+// The parser takes -name=value for every option, Qt only for some: another
+// would reach QApplication unrecognised and be dropped.
+QString unsupportedEqualsForm(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument == QStringLiteral("--"))
+            break;
+        const qsizetype equals = argument.indexOf(u'=');
+        if (!argument.startsWith(u'-') || equals < 0)
+            continue;
+        const QString name = argument.left(equals).remove(QRegularExpression(QStringLiteral("^--?")));
+        for (const QtOption& option : kQtOptions) {
+            if (option.valueName && !option.equalsForm && name == QString::fromLatin1(option.name))
+                return QStringLiteral("write '-%1 %2', not '%3'").arg(name, argument.mid(equals + 1), argument);
+        }
+    }
+    return {};
+}
 
 } // namespace
 
@@ -67,6 +88,9 @@ ConfiguratorCommandLine parseConfiguratorCommandLine(const QStringList& argument
     if (!parser.parse(arguments)) {
         result.action = ConfiguratorCommandLine::Action::Refuse;
         result.text = parser.errorText();
+    } else if (const QString error = unsupportedEqualsForm(arguments.mid(1)); !error.isEmpty()) {
+        result.action = ConfiguratorCommandLine::Action::Refuse;
+        result.text = error;
     } else if (parser.isSet(help)) {
         result.action = ConfiguratorCommandLine::Action::ShowHelp;
         // The parser names the program only from a QCoreApplication, which
