@@ -2,9 +2,10 @@
 
 #include "shell/ConfiguratorApp.h"
 
-#include <QIcon>
 #include "shell/CMainFrame.h"
 #include "shell/SettingsProfile.h"
+
+#include <QIcon>
 
 namespace {
 // The application's icon, compiled in from the hicolor PNGs of src/res.
@@ -22,6 +23,8 @@ ConfiguratorApp::ConfiguratorApp(int& argc, char** argv) : application_(argc, ar
     QApplication::setOrganizationName(QString::fromLatin1(SettingsProfile::kOrganisation));
     QApplication::setApplicationName(QString::fromLatin1(SettingsProfile::kApplication));
     QApplication::setWindowIcon(applicationIcon());
+    // The installed desktop entry: Wayland desktops match the window with it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.zelt.configurator"));
 }
 
 ConfiguratorApp::~ConfiguratorApp()

@@ -48,6 +48,12 @@ pids+=($!)
 window=$(timeout 60 xdotool search --sync --onlyvisible --name "$title" | head -n1) ||
   fail "no window titled '$title' appeared: $(cat "$work/app.log")"
 
+# Desktops match the window with the menu entry through its WM_CLASS class.
+wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p')
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$work/root/usr/share/applications/ru.zelt.configurator.desktop")
+[ -n "$wm_class" ] && [ "$wm_class" = "$entry_class" ] ||
+  fail "the window's WM_CLASS class '$wm_class' is not the desktop entry's StartupWMClass '$entry_class'"
+
 # The window manager's frame: a title bar above the window.
 top=0
 for _ in $(seq 300); do
