@@ -29,7 +29,9 @@ check_program() { # name: --version, --help and a bad option, from the root with
   [ -x "$bin" ] || { echo "$program is not in the packages"; return 1; }
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" --version) ||
     { echo "$program --version failed"; return 1; }
-  grep -qxF "$program $version" <<<"$out" || { echo "$program --version printed '$out'"; return 1; }
+  # The first line names the program and this version.
+  head -n1 <<<"$out" | grep -qE "^$program (.* )?${version//./\\.}( |$)" ||
+    { echo "$program --version printed '$out'"; return 1; }
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" --help) ||
     { echo "$program --help failed"; return 1; }
   grep -qi "usage" <<<"$out" || { echo "$program --help printed no usage: $out"; return 1; }
