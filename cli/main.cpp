@@ -3,15 +3,12 @@
 #include "cli/CliCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/ExitStatus.h"
+#include "ZeltVersion.h"
 
 #include <cstdio>
 #include <exception>
 #include <map>
 #include <string>
-
-#ifndef ZELT_VERSION
-#error "the build defines ZELT_VERSION"
-#endif
 
 namespace {
 std::vector<CliCommand>& commandTable() {

@@ -121,6 +121,10 @@ SimProgramOptions parseSimCommandLine(int argc, const char* const* argv) {
             options.help = true;
             return options;
         }
+        if (name == "--version") {
+            options.version = true;
+            return options;
+        }
         const bool flag = name == "--pty" || name == "--wire-time";
         if (flag && inlineValue)
             throw SimUsageError(name + " takes no value");
@@ -174,5 +178,6 @@ std::string simUsageText() {
            "  --silent-after N   stop answering after N replies\n"
            "\n"
            "  --help             show this text\n"
+           "  --version          show the version\n"
            "Ends on SIGINT or SIGTERM; an invalid command line exits with status 64.\n";
 }

@@ -5,6 +5,8 @@
 #include "sim/SimCommandLine.h"
 #include "sim/SimulatedRelay.h"
 
+#include "ZeltVersion.h"
+
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -83,6 +85,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << simUsageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "zelt-sim " ZELT_VERSION "\n";
         return 0;
     }
     return serve(options);

@@ -2,15 +2,29 @@
 
 #include "shell/ConfiguratorApp.h"
 
-#include "shell/AboutDialog.h"
 #include "shell/CMainFrame.h"
 #include "shell/SettingsProfile.h"
+
+#include <QIcon>
+
+namespace {
+// The application's icon, compiled in from the hicolor PNGs of src/res.
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/zelt-configurator.png").arg(size), QSize(size, size));
+    return icon;
+}
+} // namespace
 
 ConfiguratorApp::ConfiguratorApp(int& argc, char** argv) : application_(argc, argv)
 {
     QApplication::setOrganizationName(QString::fromLatin1(SettingsProfile::kOrganisation));
     QApplication::setApplicationName(QString::fromLatin1(SettingsProfile::kApplication));
-    QApplication::setWindowIcon(QIcon(AboutDialog::picture()));
+    QApplication::setWindowIcon(applicationIcon());
+    // The installed desktop entry: Wayland desktops match the window with it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.zelt.configurator"));
 }
 
 ConfiguratorApp::~ConfiguratorApp()

@@ -4,6 +4,7 @@
 // command would open by default (COM1 through the port mapping) and the one
 // named with --port, so any request that went out would show in its counters.
 #include "ProgramRun.h"
+#include "ZeltVersion.h"
 #include "model/ParameterFile.h"
 #include "sim/SimulatedRelay.h"
 

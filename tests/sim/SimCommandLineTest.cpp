@@ -32,6 +32,7 @@ TEST(SimCommandLine, ReadsEveryOption) {
     EXPECT_FALSE(port.pty);
     EXPECT_EQ(port.portPath, "/dev/ttyUSB0");
     EXPECT_TRUE(parse({"--pty", "--help", "--bogus"}).help);
+    EXPECT_TRUE(parse({"--version", "--bogus"}).version);
 }
 
 TEST(SimCommandLine, RefusesInvalidCommandLines) {
@@ -71,7 +72,8 @@ TEST(SimCommandLine, RefusesInvalidCommandLines) {
 TEST(SimCommandLine, HelpNamesEveryOption) {
     const std::string help = simUsageText();
     for (const char* option : {"--pty", "--com", "--port", "--baud", "--address", "--wire-time", "--reply-delay",
-                               "--seed", "--drop", "--corrupt", "--split-ms", "--mute", "--silent-after", "--help"})
+                               "--seed", "--drop", "--corrupt", "--split-ms", "--mute", "--silent-after", "--help",
+                               "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 } // namespace

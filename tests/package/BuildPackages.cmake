@@ -1,0 +1,11 @@
+# Builds the packages afresh into OUT: cmake -DCPACK=... -DCONFIG=... -DOUT=... -P BuildPackages.cmake
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${CPACK} -G DEB --config ${CONFIG} -B ${OUT} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cpack failed (${result})")
+endif()
+file(GLOB debs ${OUT}/*.deb)
+if(NOT debs)
+  message(FATAL_ERROR "cpack wrote no .deb into ${OUT}")
+endif()
