@@ -6,11 +6,22 @@
 #include "shell/CMainFrame.h"
 #include "shell/SettingsProfile.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 ConfiguratorApp::ConfiguratorApp(int& argc, char** argv) : application_(argc, argv)
 {
     QApplication::setOrganizationName(QString::fromLatin1(SettingsProfile::kOrganisation));
     QApplication::setApplicationName(QString::fromLatin1(SettingsProfile::kApplication));
     QApplication::setWindowIcon(QIcon(AboutDialog::picture()));
+    // The program speaks Russian whatever the desktop's language, and so do
+    // Qt's message boxes and file dialogs. Without the translation installed
+    // they stay in English.
+    qtTranslationLoaded_ = qtTranslation_.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qt"),
+                                               QStringLiteral("_"),
+                                               QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (qtTranslationLoaded_)
+        QCoreApplication::installTranslator(&qtTranslation_);
 }
 
 ConfiguratorApp::~ConfiguratorApp()
