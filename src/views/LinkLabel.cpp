@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
@@ -26,12 +24,12 @@ void LinkLabel::paintEvent(QPaintEvent*)
     dc.setPen(colourFromBgr(textColour_));
     drawOpaqueTextAt(dc, 0, 0, text(), 0xFFFFFF);
     if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
+        // A dotted frame around the text in its colour, whatever the style.
         const QFontMetrics metrics(font());
-        focus.rect = QRect(0, 0, metrics.horizontalAdvance(text()), metrics.height()).intersected(rect());
-        focus.backgroundColor = Qt::white;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &dc, this);
+        const QRect frame = QRect(0, 0, metrics.horizontalAdvance(text()), metrics.height()).intersected(rect());
+        dc.setPen(QPen(colourFromBgr(textColour_), 1, Qt::DotLine));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(frame.adjusted(0, 0, -1, -1));
     }
 }
 
