@@ -1,7 +1,7 @@
 // Input that must not change what the user did not mean to change, and the
 // keyboard paths: the wheel over an unfocused list, a click on empty tree
-// space, Enter and Space on a group link, F6 into the shown panel, the
-// toolbar's title and menus without pictures.
+// space, opening a node, Enter and Space on a group link, F6 into the shown
+// panel, the toolbar's title and menus without pictures.
 #include "ShellFixture.h"
 #include "ShellTestMain.h"
 
@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -22,6 +23,23 @@ void turnWheel(QWidget* control)
     QWheelEvent wheel(centre, control->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(control, &wheel);
+}
+
+// A double click as the window system delivers it: press, release, press,
+// double click, release (QTest's double click leaves the second press out).
+void doubleClick(QWidget* widget, QPoint at)
+{
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
 // The tree node of device 0 that shows a panel: 0 connection, 3 oscilloscope.
@@ -89,6 +107,29 @@ private slots:
         QCOMPARE(shell.tree().currentItem(), state);
         QCOMPARE(shell.tree().selectedItems(), QList<QTreeWidgetItem*>{state});
         QCOMPARE(int(shell.view().currentPanel()), int(PanelKind::State));
+    }
+
+    // How the README tells a new user to open a device's nodes.
+    void doubleClickOrRightArrowOpensANode()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.shown());
+        QTreeWidgetItem* device = shell.node(2);
+        QVERIFY(!device->isExpanded());
+        const QPoint at = shell.tree().visualItemRect(device).center();
+        doubleClick(shell.tree().viewport(), at);
+        QVERIFY(device->isExpanded());
+        doubleClick(shell.tree().viewport(), at);
+        QVERIFY(!device->isExpanded());
+
+        shell.tree().setCurrentItem(device);
+        QTest::keyClick(&shell.tree(), Qt::Key_Right);
+        QVERIFY(device->isExpanded());
+        shell.tree().setCurrentItem(device->child(2));
+        QTest::keyClick(&shell.tree(), Qt::Key_Right);
+        QVERIFY(device->child(2)->isExpanded());
+        QTest::keyClick(&shell.tree(), Qt::Key_Left);
+        QVERIFY(!device->child(2)->isExpanded());
     }
 
     void groupLinkAnswersEnterAndSpace_data()
