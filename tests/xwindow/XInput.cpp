@@ -47,6 +47,12 @@ QString waitForWindow(const QString& titleRegex, int timeoutSeconds)
         .arg(titleRegex);
 }
 
+QString reportShown(const QString& titleRegex, const QString& key)
+{
+    return QStringLiteral("xdotool search --onlyvisible --name '%1' >/dev/null && echo %2=1 || echo %2=0\n")
+        .arg(titleRegex, key);
+}
+
 QString closeRequest(unsigned long long id)
 {
     return QStringLiteral("wmctrl -i -c 0x%1\n").arg(id, 0, 16);

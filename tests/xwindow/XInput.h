@@ -27,6 +27,9 @@ QString doubleClickAt(QPoint global);  // the same with a double click
 // exists; prints its id.
 QString waitForWindow(const QString& titleRegex, int timeoutSeconds = 20);
 
+// Prints KEY=1 while a visible window whose title matches `titleRegex` exists, KEY=0 otherwise.
+QString reportShown(const QString& titleRegex, const QString& key);
+
 // The window manager's close request for window `id`, as its close button sends.
 QString closeRequest(unsigned long long id);
 

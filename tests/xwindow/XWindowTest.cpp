@@ -101,9 +101,7 @@ private slots:
         const CommandResult clicks = runScript(clickAt(button) + waitForWindow(QString::fromUtf8(kProgressTitle)) +
                                                QStringLiteral("xdotool click --repeat 2 --delay 150 1\n") +
                                                screenshot(QStringLiteral("progress.png")) +
-                                               QStringLiteral("xdotool search --onlyvisible --name '%1' >/dev/null "
-                                                              "&& echo during=1 || echo during=0\n")
-                                                   .arg(QString::fromUtf8(kProgressTitle)));
+                                               reportShown(QString::fromUtf8(kProgressTitle), QStringLiteral("during")));
         QVERIFY2(clicks.ok(), qPrintable(clicks.err));
         QVERIFY(transferOver());
         QCOMPARE(field(clicks.out, QStringLiteral("during")), QStringLiteral("1"));
@@ -113,7 +111,6 @@ private slots:
         QVERIFY(runScript(clickAt(button) + waitForWindow(QString::fromUtf8(kProgressTitle))).ok());
         QVERIFY(transferOver());
         QCOMPARE(reads_, 2);
-        QVERIFY(prompts.messages().empty() || reads_ == 2);
     }
 
     // The window manager's close request during a transfer is refused, and
@@ -126,9 +123,7 @@ private slots:
         const CommandResult close = runScript(clickAt(readButton()) +
                                               waitForWindow(QString::fromUtf8(kProgressTitle)) +
                                               closeRequest(frameId) + QStringLiteral("sleep 0.3\n") +
-                                              QStringLiteral("xdotool search --onlyvisible --name '%1' >/dev/null "
-                                                             "&& echo during=1 || echo during=0\n")
-                                                  .arg(QString::fromUtf8(kProgressTitle)));
+                                              reportShown(QString::fromUtf8(kProgressTitle), QStringLiteral("during")));
         QVERIFY2(close.ok(), qPrintable(close.err));
         QVERIFY(transferOver());
         QCOMPARE(field(close.out, QStringLiteral("during")), QStringLiteral("1"));
