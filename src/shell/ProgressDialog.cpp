@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QProgressBar>
+#include <QWindow>
 #include <qdrawutil.h>
 
 namespace {
@@ -103,10 +104,21 @@ void ProgressDialog::pump() {
     pumping_ = false;
 }
 
+// A modal window opened while pumping (a message posted from a worker thread)
+// keeps its input: it must be answerable, and it blocks every other window.
+bool ProgressDialog::isForModalWindow(QObject* watched) const {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == this)
+        return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched))
+        return widget->window() == modal;
+    return watched == modal->windowHandle();
+}
+
 bool ProgressDialog::eventFilter(QObject* watched, QEvent* event) {
     // The transfer below pump() runs on records the windows own: no window
     // may close before it returns, and no command may start inside it.
-    if (!pumping_)
+    if (!pumping_ || isForModalWindow(watched))
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::Close) {
         event->ignore();

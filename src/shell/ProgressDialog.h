@@ -46,6 +46,7 @@ protected:
 
 private:
     void placeWindow();
+    bool isForModalWindow(QObject* watched) const;
 
     std::unique_ptr<ProgressSink> sink_;
     QWidget* client_ = nullptr;
