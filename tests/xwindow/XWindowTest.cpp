@@ -185,8 +185,8 @@ private slots:
 
         const CommandResult edit = runScript(doubleClickAt(cell) + waitForWindow(QStringLiteral("^Редактирование")) +
                                              screenshot(QStringLiteral("edit-dialog.png")) +
-                                             QStringLiteral("xdotool key --window \"$w\" --clearmodifiers 3\n"
-                                                            "xdotool key --clearmodifiers Return\n"));
+                                             QStringLiteral("xdotool windowactivate --sync \"$w\"\n"
+                                                            "xdotool key --clearmodifiers 3 Return\n"));
         QVERIFY2(edit.ok(), qPrintable(edit.err));
         QVERIFY(runEventLoopUntil([&] { return relay_->parameter(descriptor->number) == 3; }, 10000));
         QCOMPARE(int(app_->record(0).values().parameter(descriptor->number)), 3);
