@@ -87,6 +87,7 @@ QAction* CMainFrame::createCommandAction(int id, const QString& text)
 {
     auto* action = new QAction(text, this);
     action->setIcon(QIcon(toolbarImage(id)));
+    action->setIconVisibleInMenu(false); // the picture is the toolbar's; menus show text only
     action->setStatusTip(commandStatusPrompt(id, promptLanguageFor(QLocale::system())));
     action->setData(id);
     connect(action, &QAction::triggered, this, [this, id] { commands_.run(id); });
@@ -143,6 +144,7 @@ void CMainFrame::createToolBar()
     using namespace CommandId;
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName(QStringLiteral("toolBar"));
+    toolBar_->setWindowTitle(QStringLiteral("Панель")); // names it in the toolbar's context menu
     toolBar_->setMovable(true);
     toolBar_->setFloatable(true);
     toolBar_->setAllowedAreas(Qt::AllToolBarAreas);

@@ -6,6 +6,8 @@
 #include "shell/SettingsProfile.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 
 namespace {
 // The application's icon, compiled in from the hicolor PNGs of src/res.
@@ -25,6 +27,14 @@ ConfiguratorApp::ConfiguratorApp(int& argc, char** argv) : application_(argc, ar
     QApplication::setWindowIcon(applicationIcon());
     // The installed desktop entry: Wayland desktops match the window with it.
     QGuiApplication::setDesktopFileName(QStringLiteral("ru.zelt.configurator"));
+    // The program speaks Russian whatever the desktop's language, and so do
+    // Qt's message boxes and file dialogs. Without the translation installed
+    // they stay in English.
+    qtTranslationLoaded_ = qtTranslation_.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qt"),
+                                               QStringLiteral("_"),
+                                               QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (qtTranslationLoaded_)
+        QCoreApplication::installTranslator(&qtTranslation_);
 }
 
 ConfiguratorApp::~ConfiguratorApp()

@@ -1,10 +1,12 @@
-// The application: Qt's application object with the command line, the
-// per-user profile, the user prompts, the one document and the main frame.
+// The application: Qt's application object with the command line and Qt's
+// own Russian translation, the per-user profile, the user prompts, the one
+// document and the main frame.
 #pragma once
 
 #include "shell/QtPrompts.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <memory>
 
@@ -26,9 +28,13 @@ public:
     int exec();
 
     CMainFrame* mainFrame() const { return frame_.get(); }
+    // Whether Qt's own Russian texts (standard buttons, file dialogs) were found.
+    bool qtTranslationLoaded() const { return qtTranslationLoaded_; }
 
 private:
     QApplication application_;
+    QTranslator qtTranslation_;
+    bool qtTranslationLoaded_ = false;
     QtPrompts prompts_;
     std::unique_ptr<SettingsProfile> profile_;
     std::unique_ptr<CZELTConfigurationDoc> document_;

@@ -42,11 +42,17 @@ void DeviceStatePanel::Activate(std::uint8_t device, std::uint16_t) {
 }
 
 void DeviceStatePanel::Refresh() {
-    const DeviceValues values = owner().document().devices[deviceIndex].values();
+    const DeviceRecord& record = owner().document().devices[deviceIndex];
+    const DeviceValues values = record.values();
+    // While the link is down the decoded items are those of the last reply,
+    // shown grey until the first good one; the link condition is current.
+    const bool stale = record.linkState() != 1;
     std::string identifier, name, value, note;
     for (int code = 0; code < stateItemCount(); ++code)
-        if (decodeStateItem(values, code, identifier, name, value, note))
+        if (decodeStateItem(values, code, identifier, name, value, note)) {
             stateList_->SetCellText(code, ParameterListCtrl::kValueColumn, text(value));
+            stateList_->SetRowStale(code, stale && code != static_cast<int>(StateItem::LinkCondition));
+        }
     stateList_->RedrawChangedRows();
 }
 

@@ -8,6 +8,7 @@
 #include "views/TreeImages.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -147,7 +148,24 @@ void CControlTreeView::UpdateDeviceIcon(std::uint8_t device)
     if (device >= 8)
         return;
     const bool connected = document_->devices[device].linkState() == 1;
-    setItemImage(deviceItem(device), static_cast<int>(connected ? TreeImage::GreenLamp : TreeImage::RedLamp));
+    const int image = static_cast<int>(connected ? TreeImage::GreenLamp : TreeImage::RedLamp);
+    if (itemImage(deviceItem(device)) != image)
+        setItemImage(deviceItem(device), image);
+}
+
+void CControlTreeView::UpdateDeviceIcons()
+{
+    for (std::uint8_t device = 0; device < 8; ++device)
+        UpdateDeviceIcon(device);
+}
+
+void CControlTreeView::mousePressEvent(QMouseEvent* event)
+{
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
 }
 
 void CControlTreeView::OnSelChanged(QTreeWidgetItem* item)

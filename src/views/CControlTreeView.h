@@ -27,6 +27,9 @@ public:
     // Both images of the device item from the device's link state: green lamp
     // for 1, red otherwise.
     void UpdateDeviceIcon(std::uint8_t device);
+    // UpdateDeviceIcon for all eight devices; the view runs it every refresh,
+    // so the lamps follow the links whichever node is selected.
+    void UpdateDeviceIcons();
     // Selects group `group` under the parameter-sets item of the selected
     // device and has the view show it with `kind`.
     void SelectGroup(std::uint8_t kind, std::uint16_t group);
@@ -43,6 +46,8 @@ public:
 protected:
     // No expand buttons and no lines.
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+    // A click on empty space keeps the selection (and the panel it shows).
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void BuildDeviceChildren(int device);

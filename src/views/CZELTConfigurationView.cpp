@@ -9,9 +9,11 @@
 #include "views/DevicePanel.h"
 #include "views/LinkLabel.h"
 #include "views/PanelFactory.h"
+#include "views/UnfocusedWheelGuard.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -49,7 +51,8 @@ CZELTConfigurationView::CZELTConfigurationView(CZELTConfigurationDoc& document, 
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
     setPalette(background);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab moves among the panel's controls, never onto the bare view.
+    setFocusPolicy(Qt::ClickFocus);
 
     for (int kind = 0; kind < kPanelCount; ++kind)
         panels_[static_cast<std::size_t>(kind)] = createPanel(static_cast<PanelKind>(kind), *this);
@@ -120,6 +123,7 @@ void CZELTConfigurationView::attachControl(QWidget* control, int id)
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         connect(button, &QAbstractButton::clicked, this, [this, id] { notify(id, ControlNotification::Clicked); });
     } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+        UnfocusedWheelGuard::install(list);
         connect(list, &QComboBox::activated, this, [this, id] { notify(id, ControlNotification::SelEndOk); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         connect(edit, &QLineEdit::textChanged, this, [this, id] { notify(id, ControlNotification::EditChange); });
@@ -153,6 +157,25 @@ QWidget* CZELTConfigurationView::findControl(int id) const
             return child;
     }
     return nullptr;
+}
+
+QWidget* CZELTConfigurationView::firstControl() const
+{
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && widget->isVisibleTo(window()) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            return widget;
+    }
+    return nullptr;
+}
+
+void CZELTConfigurationView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason)
+        return;
+    if (QWidget* first = firstControl())
+        first->setFocus(event->reason());
 }
 
 void CZELTConfigurationView::notify(int id, ControlNotification code, int item)
@@ -274,6 +297,8 @@ void CZELTConfigurationView::OnTimer()
     if (const int due = schedule_.takeDueTicks(); due > 0) {
         if (DevicePanel* showing = shownPanel())
             showing->Refresh();
+        if (CMainFrame* frame = mainFrame(); frame && frame->GetTreeView())
+            frame->GetTreeView()->UpdateDeviceIcons();
         if (OscilloscopeCommands* scope = oscilloscopeCommands())
             scope->sampleTicks(due);
     }

@@ -1,7 +1,9 @@
 // The right-hand pane: owns the six panels, shows one at a time as the device
 // tree selects, paints the showing panel and dispatches the notifications of
 // every panel control (all of them are children of this view). Its 100 ms
-// timer refreshes the showing panel and runs the oscilloscope's acquisition.
+// timer refreshes the showing panel and the tree's lamps and runs the
+// oscilloscope's acquisition. Keyboard focus given to the view (F6) goes on to
+// the showing panel's first control.
 #pragma once
 
 #include "views/ControlNotification.h"
@@ -50,11 +52,15 @@ public:
     // Makes `control` a child of the view carrying control id `id`, and routes
     // its notifications into notify(): button and link clicks as Clicked, a
     // combo box row chosen by the user as SelEndOk, any text change of a line
-    // edit as EditChange, every scroll request's position to OnHScroll. Static texts
+    // edit as EditChange, every scroll request's position to OnHScroll. A
+    // combo box ignores the mouse wheel until it has focus. Static texts
     // and read-only edits get the view's static colours.
     void attachControl(QWidget* control, int id);
     static int controlIdOf(const QWidget* control); // -1 when none
     QWidget* findControl(int id) const;             // first child with that id
+    // The first shown, enabled control in tab order, or nullptr when the
+    // showing panel has none.
+    QWidget* firstControl() const;
 
     // The view's dispatch of control notifications, matched in order.
     void notify(int id, ControlNotification code, int item = -1);
@@ -75,6 +81,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QRegion paintingRegion_;

@@ -128,6 +128,7 @@ void ConnectionPanel::Activate(std::uint8_t device, std::uint16_t) {
         control->show();
     DeviceRecord& record = owner().document().devices[deviceIndex];
     setConnectedEnabling(record.linkState() == 1, record.port.isOpen());
+    bannerHidden_ = record.linkState() == 1; // the view repaints whole after Activate
     portList_->setCurrentIndex(record.comPortChoice);
     addressList_->setCurrentIndex(record.addressChoice);
     speedList_->setCurrentIndex(record.speedChoice);
@@ -148,6 +149,12 @@ void ConnectionPanel::Refresh() {
     const bool up = record.linkState() == 1;
     setTextIfDifferent(linkStateBox_, up ? kLinkUp : kLinkDown);
     setTextIfDifferent(protocolBox_, up ? kProtocolName : kProtocolUnknown);
+    // The banner follows the link within this refresh, also when the link
+    // changed on its own (lost, or back with a good reply).
+    if (up != bannerHidden_) {
+        bannerHidden_ = up;
+        owner().update(bannerRect());
+    }
     storeChoice(portList_, record.comPortChoice, comPortKey(deviceIndex));
     storeChoice(addressList_, record.addressChoice, addressKey(deviceIndex));
     storeChoice(speedList_, record.speedChoice, speedKey(deviceIndex));
@@ -185,12 +192,13 @@ void ConnectionPanel::Paint(QPainter& dc) {
     if (record.linkState() == 0) {
         dc.setFont(bannerFont_);
         dc.setPen(colourFromBgr(kBannerColour));
-        const QRect area(0, 300, width, owner().height() - 300);
-        dc.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+        dc.drawText(bannerRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                     QStringLiteral("Устройство не используется."));
     }
     dc.restore();
 }
+
+QRect ConnectionPanel::bannerRect() const { return {0, 300, owner().width(), owner().height() - 300}; }
 
 void ConnectionPanel::connectDevice() {
     CZELTConfigurationDoc& document = owner().document();

@@ -8,6 +8,7 @@
 #include "views/PanelCommands.h"
 
 #include <QFont>
+#include <QRect>
 
 #include <array>
 
@@ -45,6 +46,7 @@ private:
     void setConnectedEnabling(bool connected, bool portOpen);
     void storeChoice(QComboBox* list, std::uint8_t& choice, const std::string& key);
     void updateTreeIcon(int device);
+    QRect bannerRect() const;
     std::array<QWidget*, 7> controls() const;
 
     QFont headingFont_;
@@ -58,4 +60,5 @@ private:
     QComboBox* speedList_ = nullptr;
     QPushButton* connectButton_ = nullptr;
     QPushButton* disconnectButton_ = nullptr;
+    bool bannerHidden_ = false; // the link state the banner was last drawn for
 };

@@ -1,6 +1,7 @@
 // A static text that draws itself in a colour of its own and reports clicks,
-// so that it serves as a link. The owner sets the font, linkIndex and
-// textColour after creating it.
+// so that it serves as a link. Enter and Space on a focused link count as a
+// click, and a focused link shows a focus rectangle around its text. The owner
+// sets the font, linkIndex and textColour after creating it.
 #pragma once
 
 #include <QLabel>
@@ -26,6 +27,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::uint8_t linkIndex_ = 0;

@@ -14,7 +14,10 @@ QFont makePanelFont(int pixelHeight, int weight, const char* face, bool fixedPit
     QStringList families{QString::fromLatin1(face)};
     // Faces of similar metrics, should the one asked for be missing; after
     // them Qt falls back to the system's face for the style hint.
-    if (!fixedPitch)
+    if (fixedPitch)
+        families << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("Liberation Mono")
+                 << QStringLiteral("Noto Sans Mono");
+    else
         families << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("Liberation Sans")
                  << QStringLiteral("Arial") << QStringLiteral("DejaVu Sans Condensed");
     font.setFamilies(families);

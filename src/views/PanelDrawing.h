@@ -13,8 +13,9 @@ class QPainter;
 inline constexpr const char* kPanelFontFace = "MS Sans Serif";
 
 // `face` with a character cell `pixelHeight` pixels high; when the face is not
-// installed Qt falls back to a face of similar metrics or the system's
-// sans-serif face (monospace with fixedPitch).
+// installed Qt falls back to a face of similar metrics (with fixedPitch: DejaVu
+// Sans Mono, Liberation Mono, Noto Sans Mono) or the system's sans-serif face
+// (monospace with fixedPitch).
 QFont makePanelFont(int pixelHeight, int weight = 400, const char* face = kPanelFontFace, bool fixedPitch = false);
 
 // Text with its top-left corner at (x, y) in the painter's current pen colour.

@@ -7,11 +7,13 @@
 #include "views/ControlIds.h"
 #include "views/PanelDrawing.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -24,7 +26,8 @@ QRect dluRect(int x, int y, int width, int height) { return {dluX(x), dluY(y), d
 
 constexpr int kTemplateFontPixels = 11;
 constexpr int kComboHeight = 21;
-const QRect kComboRect(134, 115, 378 - 134, kComboHeight); // the dropped list reaches y = 400
+constexpr int kDroppedBottom = 400; // the dropped list reaches y = 400
+const QRect kComboRect(134, 115, 378 - 134, kComboHeight);
 
 struct LabelPlacement {
     const char* text;
@@ -91,7 +94,16 @@ void ParameterEditDialog::createValueCombo() {
     valueCombo_->setInsertPolicy(QComboBox::NoInsert);
     valueCombo_->setFont(dialogFont_);
     valueCombo_->setGeometry(kComboRect);
-    valueCombo_->setMaxVisibleItems((400 - kComboRect.top() - kComboHeight) / kComboHeight);
+}
+
+// As many rows of the dropped list, in its own row height, as fit between the
+// closed box and y = 400.
+void ParameterEditDialog::fitDroppedRows() {
+    QAbstractItemView* list = valueCombo_->view();
+    const int rowHeight = valueCombo_->count() > 0 ? std::max(1, list->sizeHintForRow(0)) : kComboHeight;
+    const int frame = 2 * valueCombo_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, list);
+    const int room = kDroppedBottom - (kComboRect.top() + kComboHeight) - frame;
+    valueCombo_->setMaxVisibleItems(std::max(1, room / rowHeight));
 }
 
 void ParameterEditDialog::SetContent(const QString& identifier, const QString& name, const QString& notes,
@@ -112,6 +124,10 @@ void ParameterEditDialog::fillLegalValues(const ParameterDescriptor& descriptor)
     valueCombo_->setCurrentIndex(preselected);
     if (preselected < 0)
         valueCombo_->setEditText(QString());
+    fitDroppedRows();
+    // Typing replaces the preselected text at once; Enter accepts what was typed.
+    valueCombo_->setFocus(Qt::OtherFocusReason);
+    valueCombo_->lineEdit()->selectAll();
 }
 
 int ParameterEditDialog::entryMatching(const QString& text) const {

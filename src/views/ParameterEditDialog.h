@@ -1,6 +1,7 @@
 // The modal dialog that edits one parameter: it shows the parameter's
 // identifier, name, notes and the value the record holds, and offers every
-// legal value in an editable drop-down list with the default preselected.
+// legal value in an editable drop-down list with the default preselected. The
+// dialog opens with focus in the list's text, selected, so typing replaces it.
 // "Да" accepts only a text equal to one of the entries (after one space is
 // put in front of a text that starts with neither a space nor '-').
 #pragma once
@@ -36,6 +37,7 @@ private:
     QLineEdit* createField(int id, int x, int y, int width, Qt::Alignment alignment);
     void createValueCombo();
     void fillLegalValues(const ParameterDescriptor& descriptor);
+    void fitDroppedRows();
     int entryMatching(const QString& text) const;
 
     std::uint8_t newValue_ = 0;

@@ -74,7 +74,11 @@ void ParameterGroupPanel::fillLists() {
 }
 
 void ParameterGroupPanel::Refresh() {
-    const DeviceValues values = owner().document().devices[deviceIndex].values();
+    const DeviceRecord& record = owner().document().devices[deviceIndex];
+    const DeviceValues values = record.values();
+    // Live values are polled: while the link is down they are the last ones
+    // received, shown grey until the first good reply.
+    const bool stale = record.linkState() != 1;
     std::string identifier, name, value;
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
@@ -84,8 +88,10 @@ void ParameterGroupPanel::Refresh() {
         }
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
-        if (formatLiveValue(values, groupIndex_, row, identifier, name, value))
+        if (formatLiveValue(values, groupIndex_, row, identifier, name, value)) {
             liveList_->SetCellText(row, ParameterListCtrl::kValueColumn, text(value));
+            liveList_->SetRowStale(row, stale);
+        }
     parameterList_->RedrawChangedRows();
     liveList_->RedrawChangedRows();
 }

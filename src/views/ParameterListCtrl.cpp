@@ -38,6 +38,10 @@ Qt::Alignment horizontalAlignment(int headerAlignment) {
 ParameterListCtrl::ParameterListCtrl(QWidget* parent, int controlId)
     : QTreeWidget(parent), controlId_(controlId),
       labelFont_(makePanelFont(14, 400, "Arial Cyr")), valueFont_(makePanelFont(14, 400, "Courier New Cyr", true)) {
+    // A fixed-pitch face with a taller cell is scaled further down than the
+    // labels' face; values are never drawn smaller than their labels.
+    if (valueFont_.pixelSize() < labelFont_.pixelSize())
+        valueFont_.setPixelSize(labelFont_.pixelSize());
     setObjectName(QStringLiteral("control%1").arg(controlId));
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setFocusPolicy(Qt::StrongFocus);
@@ -113,6 +117,18 @@ void ParameterListCtrl::SetCellText(int row, int column, const QString& text) {
     rowChanged_[row] = true;
 }
 
+void ParameterListCtrl::SetRowStale(int row, bool stale) {
+    if (!validCell(row, 0) || rowStale_[row] == stale)
+        return;
+    rowStale_[row] = stale;
+    rowChanged_[row] = true;
+}
+
+bool ParameterListCtrl::rowStale(int row) const { return validCell(row, 0) && rowStale_[row]; }
+
+// Grey as disabled text is, darker than the grid lines so it stays legible.
+QColor ParameterListCtrl::staleColour() { return QColor(128, 128, 128); }
+
 void ParameterListCtrl::RedrawChangedRows() {
     for (int row = 0; row < rowCount_; ++row)
         if (rowChanged_[row])
@@ -163,7 +179,10 @@ void ParameterListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& o
 
     painter->save();
     painter->fillRect(bounds, palette().color(highlighted ? QPalette::Highlight : QPalette::Base));
-    painter->setPen(palette().color(highlighted ? QPalette::HighlightedText : QPalette::Text));
+    QColor textColour = palette().color(highlighted ? QPalette::HighlightedText : QPalette::Text);
+    if (rowStale_[row])
+        textColour = highlighted ? palette().color(QPalette::Midlight) : staleColour();
+    painter->setPen(textColour);
     // Qt erases the exposed area before every row paint, so the row is always drawn entire.
     drawCells(painter, row, label);
     rowChanged_[row] = false;

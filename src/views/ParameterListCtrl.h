@@ -5,6 +5,7 @@
 // drawn by drawRow from that copy, never from the item texts.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QTreeWidget>
@@ -34,6 +35,11 @@ public:
     // Stores the text and marks the row changed only when it differs from the
     // stored one (exact comparison).
     void SetCellText(int row, int column, const QString& text);
+    // A stale row shows a value that is no longer current (the device's link
+    // is down): its texts are drawn in kStaleColour. A change marks the row.
+    void SetRowStale(int row, bool stale);
+    bool rowStale(int row) const;
+    static QColor staleColour();
     // Asks for a redraw of every listed row that is marked changed; drawing
     // the row clears its mark.
     void RedrawChangedRows();
@@ -73,6 +79,7 @@ private:
     std::array<std::array<QString, kMaxRows>, kColumnCount> cellText_{};
     std::array<const ParameterDescriptor*, kMaxRows> rowData_{};
     mutable std::array<bool, kMaxRows> rowChanged_{};
+    std::array<bool, kMaxRows> rowStale_{};
     int rowCount_ = 0;
     mutable std::array<int, kMaxRows> rowPaints_{};
 };

@@ -6,6 +6,7 @@
 #include "platform/ScriptedPrompts.h"
 #include "views/ParameterEditDialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,33 +146,72 @@ private slots:
 
     // Enter presses the focused button: "Да" when the dialog opens, "Отмена"
     // once the user has moved to it, never "Да" behind its back.
-    void enterPressesTheFocusedButton_data() {
-        QTest::addColumn<QString>("focused");
-        QTest::addColumn<int>("result");
-        QTest::newRow("Да") << "Да" << int(QDialog::Accepted);
-        QTest::newRow("Отмена") << "Отмена" << int(QDialog::Rejected);
+    // The first key replaces the preselected text and Enter accepts what was
+    // typed; Tab still leads to the buttons, and Enter presses the focused one.
+    void typingReplacesTheDefaultAndEnterAcceptsIt() {
+        ScopedScriptedPrompts prompts;
+        ParameterEditDialog dialog;
+        dialog.SetContent("П21", "Тестовый параметр", "", " 0", row(0x00, 0, 5, 2));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QLineEdit* field = dialog.valueCombo()->lineEdit();
+        QCOMPARE(dialog.focusWidget(), dialog.valueCombo());
+        QVERIFY(field->hasFocus());
+        QCOMPARE(field->selectedText(), QStringLiteral(" 2"));
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_4); // to the focus widget, as the window system delivers it
+        QCOMPARE(field->text(), QStringLiteral("4"));
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(int(dialog.newValue()), 4);
+        QVERIFY(prompts.messages().empty());
     }
-    void enterPressesTheFocusedButton() {
-        QFETCH(QString, focused);
+
+    void tabLeadsToTheButtons_data() {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Да") << 1 << "Да" << int(QDialog::Accepted);
+        QTest::newRow("Отмена") << 2 << "Отмена" << int(QDialog::Rejected);
+    }
+    void tabLeadsToTheButtons() {
+        QFETCH(int, tabs);
+        QFETCH(QString, button);
         QFETCH(int, result);
         ScopedScriptedPrompts prompts;
         ParameterEditDialog dialog;
         dialog.SetContent("П21", "Тестовый параметр", "", " 0", row(0x00, 0, 5, 2));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        auto* yes = qobject_cast<QPushButton*>(dialog.focusWidget());
-        QVERIFY(yes);
-        QCOMPARE(yes->text(), QStringLiteral("Да"));
-        if (focused != yes->text())
+        for (int tab = 0; tab < tabs; ++tab)
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
-        auto* button = qobject_cast<QPushButton*>(dialog.focusWidget());
-        QVERIFY(button);
-        QCOMPARE(button->text(), focused);
-        QTest::keyClick(button, Qt::Key_Return);
+        auto* focused = qobject_cast<QPushButton*>(dialog.focusWidget());
+        QVERIFY(focused);
+        QCOMPARE(focused->text(), button);
+        QTest::keyClick(focused, Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), result);
         QCOMPARE(int(dialog.newValue()), result == QDialog::Accepted ? 2 : 0);
         QVERIFY(prompts.messages().empty());
+    }
+
+    // The dropped list of a long range ends near y = 400 of the dialog, in the
+    // list's own row height.
+    void droppedListReachesY400() {
+        ParameterEditDialog dialog;
+        dialog.SetContent("П21", "Тестовый параметр", "", " 0", row(0x00, 0, 255, 0));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QComboBox* combo = dialog.valueCombo();
+        combo->showPopup();
+        QWidget* popup = combo->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const int rowHeight = combo->view()->sizeHintForRow(0);
+        const QRect dropped(dialog.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->size());
+        QVERIFY2(dropped.top() >= combo->geometry().bottom(), qPrintable(QString::number(dropped.top())));
+        const int bottom = dropped.top() + dropped.height();
+        QVERIFY2(bottom <= 400 && bottom > 400 - rowHeight - 4, qPrintable(QString::number(bottom)));
+        combo->hidePopup();
     }
 };
 

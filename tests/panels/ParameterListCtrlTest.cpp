@@ -164,9 +164,19 @@ private slots:
     }
 
     void valueColumnIsRightAlignedInFixedPitch() {
-        QVERIFY(QFontInfo(list_->valueFont()).fixedPitch());
-        QVERIFY(!QFontInfo(list_->labelFont()).fixedPitch());
-        QVERIFY(QFontMetrics(list_->valueFont()).height() <= 14); // a 14-pixel character cell
+        // Fixed pitch as drawn: every digit, the point, the minus and the
+        // space advance alike (fontconfig may report a face with a few wider
+        // glyphs as proportional), and the labels' face is proportional.
+        const QFontMetrics value(list_->valueFont());
+        const int advance = value.horizontalAdvance(QLatin1Char('0'));
+        for (QChar glyph : QStringLiteral("123456789.- "))
+            QCOMPARE(value.horizontalAdvance(glyph), advance);
+        const QFontMetrics label(list_->labelFont());
+        QVERIFY(label.horizontalAdvance(QLatin1Char('1')) != label.horizontalAdvance(QLatin1Char('W')));
+        // Values are never smaller than their labels, and fit the 17-pixel row.
+        QVERIFY2(QFontInfo(list_->valueFont()).pixelSize() >= QFontInfo(list_->labelFont()).pixelSize(),
+                 qPrintable(QFontInfo(list_->valueFont()).family()));
+        QVERIFY(value.height() <= 17);
         QCOMPARE(list_->header()->sectionSize(2), 128);
         list_->AddRow(QStringLiteral("П01"), QStringLiteral("Имя"), QStringLiteral(" 1.50"), QString(), nullptr);
         list_->AddRow(QStringLiteral("П02"), QStringLiteral("Имя"), QStringLiteral("-100"), QString(), nullptr);

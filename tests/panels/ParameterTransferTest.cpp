@@ -7,11 +7,15 @@
 #include "sim/SimulatedRelay.h"
 
 #include "PanelTestEnvironment.h"
+#include "shell/ParameterTransferCommands.h"
 #include "shell/ProgressDialog.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 
@@ -133,6 +137,38 @@ private slots:
         const DeviceValues values = app_->record(0).values();
         for (int number : readNumbers())
             QCOMPARE(int(values.parameter(number)), int(relay_->parameter(number)));
+    }
+
+    // Input reaching the windows while a transfer pumps is dropped; a modal
+    // box opened meanwhile (as a message posted from a worker thread) still
+    // takes its input, so it can be answered.
+    void inputDuringATransferDroppedButAModalBoxAnswers() {
+        ScopedScriptedPrompts prompts;
+        QVERIFY(start());
+        int reads = 0;
+        app_->frame.commands().setAction(CommandId::ReadDeviceParameters, [&reads](CMainFrame& frame) {
+            ++reads;
+            runReadDeviceParameters(frame);
+        });
+        QWidget* readButton =
+            app_->frame.toolBar()->widgetForAction(app_->frame.commandAction(CommandId::ReadDeviceParameters));
+        app_->frame.updateCommandStates();
+        QVERIFY(readButton->isEnabled());
+        int answer = -1;
+        QTimer::singleShot(300, &app_->frame, [&] {
+            QTest::mouseClick(readButton, Qt::LeftButton);
+            QTest::keyClick(&app_->frame, Qt::Key_O, Qt::ControlModifier); // the file dialog's accelerator
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Конфигуратор ЗЕЛТ"), QStringLiteral("Сообщение"),
+                            QMessageBox::Ok);
+            QTimer::singleShot(100, &box, [&box] { QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); });
+            QTimer::singleShot(5000, &box, [&box] { box.hide(); }); // the click was dropped: end, not hang
+            answer = box.exec();
+        });
+
+        app_->frame.commands().run(CommandId::ReadDeviceParameters);
+        QCOMPARE(answer, int(QMessageBox::Ok));
+        QCOMPARE(reads, 1);
+        QVERIFY(prompts.fileRequests().empty());
     }
 
     void writeStepsThroughEveryRow() {

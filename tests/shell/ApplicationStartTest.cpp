@@ -7,7 +7,9 @@
 #include "shell/ConfiguratorApp.h"
 #include "shell/QtPrompts.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QMessageBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -55,6 +57,15 @@ int main(int argc, char** argv)
     check(device2.comPortChoice == 5 && device2.addressChoice == 6 && device2.speedChoice == 4,
           "device 2's line choices come from the user's profile");
     check(frame->GetConfigurationDoc()->devices[1].comPortChoice == 0, "absent keys give the defaults");
+
+    // Qt's own texts are Russian whatever the environment's language.
+    check(application.qtTranslationLoaded(), "Qt's Russian translation is loaded");
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    check(box.button(QMessageBox::Yes)->text() == QStringLiteral("&Да"), "standard button Yes reads Да");
+    check(box.button(QMessageBox::Cancel)->text() == QStringLiteral("Отмена"), "standard button Cancel reads Отмена");
+    check(QCoreApplication::translate("QFileDialog", "Save As") == QStringLiteral("Сохранить как"),
+          "the file dialog's caption is Russian");
 
     QTimer::singleShot(300, frame, &QWidget::close);
     check(application.exec() == 0, "closing the main window ends the program");
