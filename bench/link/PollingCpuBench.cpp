@@ -1,0 +1,101 @@
+// Eight devices polling their state and analog values, each against its own
+// zelt-sim --wire-time process, at 9600 and at 115200 baud:
+//  - process CPU time / wall time of this process, which holds the eight
+//    ports (targets: 0.03 at 9600, 0.01 at 115200);
+//  - pace: wall time / the sum of the floors of the polls answered meanwhile
+//    (see PaceFloor.h; target <= 1.05).
+//
+//   polling_cpu_bench [--seconds N] [--baud B]   (default 60 s, both rates)
+#include "PaceFloor.h"
+#include "SimulatorProcess.h"
+#include "model/CZELTConfigurationDoc.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+bool measure(int baud, int seconds) {
+    std::vector<std::unique_ptr<SimulatorProcess>> simulators;
+    for (int i = 0; i < kDeviceCount; ++i) {
+        simulators.push_back(std::make_unique<SimulatorProcess>(
+            std::vector<std::string>{"--pty", "--wire-time", "--baud", std::to_string(baud)}));
+        if (simulators.back()->waitForPty().empty()) {
+            std::fprintf(stderr, "%d baud: zelt-sim %d did not start\n", baud, i);
+            return false;
+        }
+    }
+    MemoryProfile profile;
+    CZELTConfigurationDoc document(profile);
+    for (int i = 0; i < kDeviceCount; ++i) {
+        DeviceRecord& record = document.devices[i];
+        record.modbusAddress = 1;
+        record.port.setLineSettings(1, SerialPort::speedIndexForBaud(baud));
+        record.port.setDevicePath(simulators[i]->ptyPath());
+        if (!record.connect()) {
+            std::fprintf(stderr, "%d baud: device %d did not connect\n", baud, i);
+            return false;
+        }
+        record.setLinkState(1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // let polling settle
+
+    std::array<DeviceValues, kDeviceCount> before;
+    for (int i = 0; i < kDeviceCount; ++i)
+        before[i] = document.devices[i].values();
+    const double cpuBefore = processCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double cpuMs = (processCpuSeconds() - cpuBefore) * 1000.0;
+
+    double floorSum = 0;
+    unsigned replies = 0;
+    int linked = 0;
+    for (int i = 0; i < kDeviceCount; ++i) {
+        const DeviceValues after = document.devices[i].values();
+        const unsigned states = after.stateReplies - before[i].stateReplies;
+        const unsigned analogs = after.analogReplies - before[i].analogReplies;
+        replies += states + analogs;
+        floorSum += states * transactionFloorMs(TransactionKind::ReadState, baud) +
+                    analogs * transactionFloorMs(TransactionKind::ReadAnalogValues, baud);
+        linked += after.linkState;
+    }
+    for (DeviceRecord& record : document.devices)
+        record.disconnect();
+    for (auto& simulator : simulators)
+        simulator->stop();
+    // floorSum covers all eight devices, each of which ran for the whole wall time.
+    std::printf("%6d baud, %d devices, %.1f s: cpu/wall %.4f (%.0f ms CPU), pace wall/floor %.3f, "
+                "%u polls answered (%.1f per device and second), %d devices linked at the end\n",
+                baud, kDeviceCount, wallMs / 1000.0, cpuMs / wallMs, cpuMs, kDeviceCount * wallMs / floorSum,
+                replies, replies / (kDeviceCount * wallMs / 1000.0), linked);
+    return true;
+}
+
+int argument(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], name))
+            return std::max(1, std::atoi(argv[i + 1]));
+    return fallback;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argument(argc, argv, "--seconds", 60);
+    const int onlyBaud = argument(argc, argv, "--baud", 0);
+    for (int baud : {9600, 115200}) {
+        if (onlyBaud != 0 && onlyBaud != baud)
+            continue;
+        if (!measure(baud, seconds))
+            return 1;
+    }
+    return 0;
+}
