@@ -15,6 +15,7 @@ void TransactionScheduler::run() {
                 return;
             continue;
         }
+        recovery_.reopenIfDue();
         if (!runPass())
             return;
     }
@@ -38,22 +39,32 @@ bool TransactionScheduler::waitForTransfer(AutoResetEvent& request) {
     PortSignals& events = context_.events;
     events.transferDone.reset();
     request.set();
-    return waitForAny({&events.stopScheduler, &events.transferDone}, kWaitForever) != 0;
+    for (;;) {
+        int woken = waitForAny({&events.stopScheduler, &events.transferDone}, kWaitForever);
+        if (woken == kWaitFailed)
+            woken = afterFailedWait({&events.stopScheduler, &events.transferDone});
+        if (woken != kWaitTimedOut)
+            return woken != 0;
+    }
 }
 
 bool TransactionScheduler::send(ModbusTransaction& transaction, SchedulerState state) {
     if (transaction.prepare)
         transaction.prepare(transaction.tag, transaction);
     const double handedOver = monotonicMillisPrecise();
+    const auto handOverEnd = WaitClock::now() + std::chrono::milliseconds(kWriterHandOverMs);
     if (!waitForTransfer(context_.events.writeRequest))
         return false;
     trace(PortTraceKind::RequestSent, handedOver, transaction);
     const bool expectsReply = transaction.replyDelay > 0;
     context_.lists.requestSent(state, expectsReply);
+    // The writer reports as soon as the line took the request; the hand-over
+    // still lasts 4 ms, and the reply delay follows it.
+    const auto delayEnd = handOverEnd + std::chrono::milliseconds(expectsReply ? transaction.replyDelay : 0);
+    if (sleepUnlessSetUntil(context_.events.stopScheduler, delayEnd))
+        return false;
     if (!expectsReply)
         return true;
-    if (sleepUnlessSet(context_.events.stopScheduler, transaction.replyDelay))
-        return false;
     context_.lists.setState(SchedulerState::AwaitReply);
     return true;
 }

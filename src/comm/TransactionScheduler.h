@@ -4,14 +4,16 @@
 // reader collect the reply, runs the transaction's callbacks and pauses
 // 20 ms. Every wait also ends the thread when stopScheduler is set.
 // Callbacks run on this thread: prepare, then checkReply and one of onReply,
-// onBadReply, onNoReply.
+// onBadReply, onNoReply. Between transactions it reopens a line that has
+// gone away (LineRecovery.h).
 #pragma once
 
+#include "comm/LineRecovery.h"
 #include "comm/PortContext.h"
 
 class TransactionScheduler {
 public:
-    explicit TransactionScheduler(PortContext& context) : context_(context) {}
+    explicit TransactionScheduler(PortContext& context) : context_(context), recovery_(context) {}
     void run();
 
 private:
@@ -24,4 +26,5 @@ private:
     void trace(PortTraceKind kind, double timeMs, const ModbusTransaction& transaction) const;
 
     PortContext& context_;
+    LineRecovery recovery_;
 };
