@@ -32,7 +32,9 @@ void applyRawMode(termios& settings) {
     // A line left with hardware flow control on and no CTS would hold back
     // every request without an error.
     settings.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
-    settings.c_cc[VMIN] = 0;
+    // With VMIN 1 a non-blocking read without data fails with EAGAIN, so
+    // that end of file (0) always means a hung-up line.
+    settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
 }
 

@@ -1,6 +1,7 @@
 // How the reader finds the end of a reply on a real pseudo-terminal: replies
 // interrupted by pauses, floods, oversized bursts, stopping mid-reply and a
 // line that goes away.
+#include "DescriptorLimit.h"
 #include "PortFixture.h"
 #include "comm/ModbusFrames.h"
 #include "platform/EventWait.h"
@@ -192,6 +193,33 @@ TEST_F(PortFixture, ALineThatGoesAwayEndsEachTransactionAsNoReplyWithoutSpinning
     const auto finished = log().finished();
     for (std::size_t i = before + 1; i < finished.size(); ++i)
         EXPECT_EQ(finished[i].outcome, Outcome::NoReply) << i;
+    const auto closing = WaitClock::now();
+    port.closePort();
+    EXPECT_LT(msSince(closing), 900.0);
+}
+TEST_F(PortFixture, WaitsThatFailDoNotMakeTheWorkersSpinAndTheyRecover) {
+    peer.serve(answerAll);
+    ModbusTransaction state;
+    makeRecordedTransaction(state, 1, TransactionKind::ReadState);
+    port.addCyclic(&state);
+    ASSERT_TRUE(port.openPort());
+    ASSERT_TRUE(log().waitForFinished(2));
+
+    const double cpuBefore = processCpuMs();
+    const auto start = WaitClock::now();
+    {
+        DescriptorLimit limit(0); // every ppoll of the workers fails now
+        ASSERT_TRUE(limit.applied());
+        std::this_thread::sleep_for(300ms);
+    }
+    const double wallMs = msSince(start);
+    const double cpuMs = processCpuMs() - cpuBefore;
+    // Three workers retrying a failed wait at once would each keep a core busy.
+    EXPECT_LT(cpuMs, 0.5 * wallMs) << cpuMs << " ms CPU in " << wallMs << " ms";
+
+    const std::size_t before = log().finished().size();
+    ASSERT_TRUE(log().waitForFinished(before + 2));
+    EXPECT_EQ(log().finished().back().outcome, Outcome::Reply);
     const auto closing = WaitClock::now();
     port.closePort();
     EXPECT_LT(msSince(closing), 900.0);
