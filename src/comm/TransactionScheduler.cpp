@@ -35,10 +35,12 @@ bool TransactionScheduler::runPass() {
     return !sleepUnlessSet(context_.events.stopScheduler, kIdlePollMs);
 }
 
-bool TransactionScheduler::waitForTransfer(AutoResetEvent& request) {
+bool TransactionScheduler::waitForTransfer(AutoResetEvent& request, WaitClock::time_point notBefore) {
     PortSignals& events = context_.events;
     events.transferDone.reset();
     request.set();
+    if (notBefore > WaitClock::now() && sleepUnlessSetUntil(events.stopScheduler, notBefore))
+        return false;
     for (;;) {
         int woken = waitForAny({&events.stopScheduler, &events.transferDone}, kWaitForever);
         if (woken == kWaitFailed)
@@ -52,17 +54,15 @@ bool TransactionScheduler::send(ModbusTransaction& transaction, SchedulerState s
     if (transaction.prepare)
         transaction.prepare(transaction.tag, transaction);
     const double handedOver = monotonicMillisPrecise();
-    const auto handOverEnd = WaitClock::now() + std::chrono::milliseconds(kWriterHandOverMs);
-    if (!waitForTransfer(context_.events.writeRequest))
+    const bool expectsReply = transaction.replyDelay > 0;
+    // The hand-over lasts 4 ms and the reply delay follows it; the writer
+    // reports within the 4 ms, and its report is taken when both have passed.
+    const auto delayEnd = WaitClock::now() + std::chrono::milliseconds(kWriterHandOverMs) +
+                          std::chrono::milliseconds(expectsReply ? transaction.replyDelay : 0);
+    if (!waitForTransfer(context_.events.writeRequest, delayEnd))
         return false;
     trace(PortTraceKind::RequestSent, handedOver, transaction);
-    const bool expectsReply = transaction.replyDelay > 0;
     context_.lists.requestSent(state, expectsReply);
-    // The writer reports as soon as the line took the request; the hand-over
-    // still lasts 4 ms, and the reply delay follows it.
-    const auto delayEnd = handOverEnd + std::chrono::milliseconds(expectsReply ? transaction.replyDelay : 0);
-    if (sleepUnlessSetUntil(context_.events.stopScheduler, delayEnd))
-        return false;
     if (!expectsReply)
         return true;
     context_.lists.setState(SchedulerState::AwaitReply);

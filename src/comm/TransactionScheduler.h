@@ -10,6 +10,7 @@
 
 #include "comm/LineRecovery.h"
 #include "comm/PortContext.h"
+#include "platform/EventWait.h"
 
 class TransactionScheduler {
 public:
@@ -21,7 +22,10 @@ private:
     bool runPass();
     bool send(ModbusTransaction& transaction, SchedulerState state);
     bool awaitReply(ModbusTransaction& transaction);
-    bool waitForTransfer(AutoResetEvent& request);
+    // Hands a step to the writer or the reader and waits for its report, but
+    // not before `notBefore`: sleeping through a report that comes earlier
+    // spares the scheduler a wake-up.
+    bool waitForTransfer(AutoResetEvent& request, WaitClock::time_point notBefore = {});
     void reportOutcome(ModbusTransaction& transaction);
     void trace(PortTraceKind kind, double timeMs, const ModbusTransaction& transaction) const;
 
