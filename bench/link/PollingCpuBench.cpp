@@ -9,18 +9,16 @@
 //    costs on this machine: the CPU share is about their product.
 //
 //   polling_cpu_bench [--seconds N] [--baud B]   (default 60 s, both rates)
+#include "BenchArgument.h"
 #include "PaceFloor.h"
 #include "SimulatorProcess.h"
 #include "model/CZELTConfigurationDoc.h"
 #include "platform/EventWait.h"
 #include "platform/TimerSlack.h"
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <memory>
@@ -134,18 +132,11 @@ bool measure(int baud, int seconds) {
                 replies ? runs / replies : 0.0, runs > 0 ? cpuMs * 1000.0 / runs : 0.0, timedWaitCostUs());
     return true;
 }
-
-int argument(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], name))
-            return std::max(1, std::atoi(argv[i + 1]));
-    return fallback;
-}
 } // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argument(argc, argv, "--seconds", 60);
-    const int onlyBaud = argument(argc, argv, "--baud", 0);
+    const int seconds = benchArgument(argc, argv, "--seconds", 60);
+    const int onlyBaud = benchArgument(argc, argv, "--baud", 0);
     for (int baud : {9600, 115200}) {
         if (onlyBaud != 0 && onlyBaud != baud)
             continue;

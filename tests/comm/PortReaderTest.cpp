@@ -197,6 +197,7 @@ TEST_F(PortFixture, ALineThatGoesAwayEndsEachTransactionAsNoReplyWithoutSpinning
     port.closePort();
     EXPECT_LT(msSince(closing), 900.0);
 }
+
 TEST_F(PortFixture, WaitsThatFailDoNotMakeTheWorkersSpinAndTheyRecover) {
     peer.serve(answerAll);
     ModbusTransaction state;
