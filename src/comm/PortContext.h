@@ -1,8 +1,9 @@
 // What a port's three workers share: the line, the six hand-over events, the
 // transaction lists and the trace. The open flag and the line are changed
 // by openPort and closePort while no worker runs; besides, the scheduler
-// reopens a lost line between transactions, while the writer and the reader
-// wait for their next request (the hand-over below orders the line for them).
+// reopens a lost line and waits for a quiet line between transactions, while
+// the writer and the reader wait for their next request (the hand-over below
+// orders the line for them).
 // The writer and the reader report a line that has gone away in lineLost.
 //
 // Hand-over: the scheduler sets writeRequest or readRequest and blocks on
@@ -45,6 +46,10 @@ struct PortContext {
 inline constexpr int kWriterHandOverMs = 4;
 inline constexpr int kReplySilenceMs = 4;
 inline constexpr int kPartialReplySilenceMs = 40;
+// After a missing or rejected reply: the silence the next request waits for,
+// and the longest it waits.
+inline constexpr int kQuietLineMs = 40;
+inline constexpr int kQuietLineLimitMs = 500;
 // How often a lost line is opened again.
 inline constexpr int kReopenIntervalMs = 1000;
 // The scheduler's pause after every reply, and its poll while idle.

@@ -6,6 +6,11 @@
 // Callbacks run on this thread: prepare, then checkReply and one of onReply,
 // onBadReply, onNoReply. Between transactions it reopens a line that has
 // gone away (LineRecovery.h).
+//
+// A late reply looks like the next request's: so before the first request of
+// a session and after every transaction without an accepted reply, the next
+// request waits until the line has been silent for 40 ms (at most 500 ms),
+// and what arrives meanwhile is dropped.
 #pragma once
 
 #include "comm/LineRecovery.h"
@@ -26,9 +31,14 @@ private:
     // not before `notBefore`: sleeping through a report that comes earlier
     // spares the scheduler a wake-up.
     bool waitForTransfer(AutoResetEvent& request, WaitClock::time_point notBefore = {});
-    void reportOutcome(ModbusTransaction& transaction);
+    // True when the reply was accepted.
+    bool reportOutcome(ModbusTransaction& transaction);
+    // Drops input until none has come for kQuietLineMs (or kQuietLineLimitMs
+    // have passed); false when stopScheduler ended it.
+    bool waitForQuietLine();
     void trace(PortTraceKind kind, double timeMs, const ModbusTransaction& transaction) const;
 
     PortContext& context_;
     LineRecovery recovery_;
+    bool quietLineNeeded_ = true;
 };

@@ -113,6 +113,31 @@ TEST_F(PortFixture, InputWaitingWhenARequestGoesOutAnswersNothing) {
     EXPECT_TRUE(finished[1].reply.empty());
 }
 
+// A relay answering 45 ms late: its reply comes after the next request
+// would have gone out, so only waiting for a quiet line keeps it from
+// answering that request.
+TEST_F(PortFixture, AReplyLaterThanItsWindowNeverAnswersTheNextRequest) {
+    peer.serve([](const Bytes& request, PtyPeer& p) {
+        if (request[3] != 3)
+            std::this_thread::sleep_for(45ms);
+        p.send(replyTo(request, request[3]));
+    });
+    ModbusTransaction reads[3];
+    for (int i = 0; i < 3; ++i) {
+        makeRecordedTransaction(reads[i], 1 + i, TransactionKind::ReadParameter, static_cast<std::uint8_t>(1 + i));
+        ASSERT_TRUE(port.enqueueOneShot(&reads[i]));
+    }
+    ASSERT_TRUE(port.openPort());
+    port.waitUntilNotPending(&reads[2]);
+
+    const auto finished = log().finished();
+    ASSERT_EQ(finished.size(), 3u);
+    EXPECT_EQ(finished[0].outcome, Outcome::NoReply);
+    EXPECT_EQ(finished[1].outcome, Outcome::NoReply) << "the first request's late reply was taken for the second's";
+    EXPECT_EQ(finished[2].outcome, Outcome::Reply);
+    EXPECT_EQ(finished[2].reply, replyTo(peer.requests()[2], 3));
+}
+
 TEST_F(PortFixture, NothingIsStoredPastTheReplyBufferAndTheSurplusIsDropped) {
     std::atomic<int> served{0};
     peer.serve([&](const Bytes& request, PtyPeer& p) {
