@@ -102,7 +102,8 @@ bool measure(int baud, int seconds) {
     const double cpuBefore = processCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double cpuMs = (processCpuSeconds() - cpuBefore) * 1000.0;
     const double runs = processRuns() - runsBefore;
 

@@ -22,7 +22,8 @@ bool agrees(const ModbusTransaction& transaction, const ReplyLayout& layout) {
         return false;
     if (collected >= 2 && transaction.reply[1] != layout.function)
         return false;
-    if (collected > kByteCountOffset && layout.byteCount >= 0 && transaction.reply[kByteCountOffset] != layout.byteCount)
+    if (collected > kByteCountOffset && layout.byteCount >= 0 &&
+        transaction.reply[kByteCountOffset] != layout.byteCount)
         return false;
     return true;
 }
