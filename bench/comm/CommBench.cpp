@@ -5,6 +5,7 @@
 // measured in the same run.
 //
 //   comm_bench [--transactions N] [--sleeps N]
+#include "BenchArgument.h"
 #include "comm/ModbusFrames.h"
 #include "comm/SerialPort.h"
 #include "platform/EventWait.h"
@@ -14,8 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -130,17 +129,11 @@ void measureSleeps(int rounds) {
     }).join();
 }
 
-int argument(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], name))
-            return std::max(1, std::atoi(argv[i + 1]));
-    return fallback;
-}
 } // namespace
 
 int main(int argc, char** argv) {
-    const int transactions = argument(argc, argv, "--transactions", 200);
-    const int sleeps = argument(argc, argv, "--sleeps", 100);
+    const int transactions = benchArgument(argc, argv, "--transactions", 200);
+    const int sleeps = benchArgument(argc, argv, "--sleeps", 100);
     std::printf("transaction time / floor (target <= 1.05):\n");
     if (!measureTransactions(9600, 0, transactions) || !measureTransactions(115200, 4, transactions))
         return 1;

@@ -4,30 +4,16 @@
 //    transaction's floor is 24 ms plus the larger of 12 ms and the wire time
 //    of its request and reply at 11 bits per byte;
 //  - process CPU time / wall time (the wait must not keep a core busy).
+#include "PaceFloor.h"
 #include "SimulatorProcess.h"
-#include "comm/ModbusFrames.h"
 #include "model/CZELTConfigurationDoc.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 
 namespace {
-double floorMs(TransactionKind kind, int baud) {
-    const TransactionShape shape = transactionShape(kind);
-    const double wire = (shape.requestLength + shape.replyLength) * 11.0 * 1000.0 / baud;
-    return 24.0 + std::max(12.0, wire);
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 void measure(int baud) {
     SimulatorProcess simulator({"--pty", "--wire-time", "--baud", std::to_string(baud)});
     if (simulator.waitForPty().empty()) {
@@ -44,17 +30,17 @@ void measure(int baud) {
         record.setLinkState(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let polling settle
         const DeviceValues before = record.values();
-        const double cpuBefore = cpuSeconds();
+        const double cpuBefore = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         record.readAllParameters(nullptr);
         const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        const double cpuMs = (cpuSeconds() - cpuBefore) * 1000.0;
+        const double cpuMs = (processCpuSeconds() - cpuBefore) * 1000.0;
         const DeviceValues after = record.values();
         const unsigned states = after.stateReplies - before.stateReplies;
         const unsigned analogs = after.analogReplies - before.analogReplies;
-        const double floorSum = 96 * floorMs(TransactionKind::ReadParameter, baud) +
-                                states * floorMs(TransactionKind::ReadState, baud) +
-                                analogs * floorMs(TransactionKind::ReadAnalogValues, baud);
+        const double floorSum = 96 * transactionFloorMs(TransactionKind::ReadParameter, baud) +
+                                states * transactionFloorMs(TransactionKind::ReadState, baud) +
+                                analogs * transactionFloorMs(TransactionKind::ReadAnalogValues, baud);
         std::printf("%6d baud: wall %.0f ms, floor %.0f ms (96 reads + %u state + %u analog polls interleaved), "
                     "wall/floor %.3f, cpu/wall %.3f, failed %s\n",
                     baud, wallMs, floorSum, states, analogs, wallMs / floorSum, cpuMs / wallMs,

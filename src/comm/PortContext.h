@@ -1,6 +1,10 @@
 // What a port's three workers share: the line, the six hand-over events, the
 // transaction lists and the trace. The open flag and the line are changed
-// only by openPort and closePort while no worker runs.
+// by openPort and closePort while no worker runs; besides, the scheduler
+// reopens a lost line and waits for a quiet line between transactions, while
+// the writer and the reader wait for their next request (the hand-over below
+// orders the line for them).
+// The writer and the reader report a line that has gone away in lineLost.
 //
 // Hand-over: the scheduler sets writeRequest or readRequest and blocks on
 // transferDone; the writer (request sent) or the reader (reply complete)
@@ -30,14 +34,24 @@ struct PortSignals {
 struct PortContext {
     PosixSerialLine line;
     std::atomic<bool> open{false};
+    std::atomic<bool> lineLost{false};
     PortSignals events;
     TransactionLists lists;
     PortTrace trace;
 };
 
-// The writer's hand-over time and the reader's silence that ends a reply.
+// The writer's hand-over time and the reader's silence that ends a reply;
+// while the bytes so far are only the beginning of a well-formed reply, the
+// longer silence.
 inline constexpr int kWriterHandOverMs = 4;
 inline constexpr int kReplySilenceMs = 4;
+inline constexpr int kPartialReplySilenceMs = 40;
+// After a missing or rejected reply: the silence the next request waits for,
+// and the longest it waits.
+inline constexpr int kQuietLineMs = 40;
+inline constexpr int kQuietLineLimitMs = 500;
+// How often a lost line is opened again.
+inline constexpr int kReopenIntervalMs = 1000;
 // The scheduler's pause after every reply, and its poll while idle.
 inline constexpr int kAfterReplyPauseMs = 20;
 inline constexpr int kIdlePollMs = 1;

@@ -1,13 +1,28 @@
 #include "comm/PortReader.h"
 
+#include "comm/ReplyProgress.h"
 #include "platform/EventWait.h"
 
+#include <algorithm>
 #include <poll.h>
+
+namespace {
+constexpr int kBitsPerCharacter = 11; // start, 8 data, 2 stop
+
+WaitClock::duration characterTime(int baud) {
+    if (baud <= 0)
+        return {};
+    return std::chrono::duration_cast<WaitClock::duration>(std::chrono::duration<double>(
+        static_cast<double>(kBitsPerCharacter) / baud));
+}
+} // namespace
 
 void PortReader::run() {
     PortSignals& events = context_.events;
     for (;;) {
-        const int woken = waitForAny({&events.stopReader, &events.readRequest}, kWaitForever);
+        int woken = waitForAny({&events.stopReader, &events.readRequest}, kWaitForever);
+        if (woken == kWaitFailed)
+            woken = afterFailedWait({&events.stopReader, &events.readRequest});
         if (woken == 0)
             return;
         if (woken != 1 || !context_.open.load())
@@ -23,24 +38,47 @@ void PortReader::run() {
 bool PortReader::collect(ModbusTransaction& transaction) {
     AutoResetEvent& stop = context_.events.stopReader;
     const int fd = context_.line.fd();
+    const WaitClock::duration byteTime = characterTime(context_.line.baud());
     transaction.replyLength = 0;
     auto silenceEnd = WaitClock::now() + std::chrono::milliseconds(kReplySilenceMs);
     for (;;) {
-        const EventOrFdWait woken = waitForAnyOrFdUntil({&stop}, fd, silenceEnd);
+        EventOrFdWait woken = waitForAnyOrFdUntil({&stop}, fd, silenceEnd);
+        if (woken.failed()) {
+            // Look at the line without polling it, keeping the deadline.
+            woken = {afterFailedWait({&stop}), POLLIN};
+            if (woken.event != 0 && WaitClock::now() >= silenceEnd)
+                return true;
+        }
         if (woken.event == 0)
             return false;
         if (woken.timedOut())
             return true;
         if (woken.fdEvents & POLLIN) {
             const long got = take(transaction);
-            if (got > 0)
-                silenceEnd = WaitClock::now() + std::chrono::milliseconds(kReplySilenceMs);
+            if (got > 0 && !settle(transaction, byteTime, silenceEnd))
+                return false;
             if (got >= 0)
                 continue;
         }
         // Hang-up, error or end of file: nothing more will come in this window.
-        return waitForAnyUntil({&stop}, silenceEnd) != 0;
+        context_.lineLost = true;
+        return !sleepUnlessSetUntil(stop, silenceEnd);
     }
+}
+
+bool PortReader::settle(const ModbusTransaction& transaction, WaitClock::duration byteTime,
+                        WaitClock::time_point& silenceEnd) {
+    const ReplyProgress progress = replyProgress(transaction);
+    const auto now = WaitClock::now();
+    if (progress.stage != ReplyProgress::Stage::Partial) {
+        silenceEnd = now + std::chrono::milliseconds(kReplySilenceMs);
+        return true;
+    }
+    silenceEnd = now + std::chrono::milliseconds(kPartialReplySilenceMs);
+    // The missing bytes need at least their wire time: the line is looked at
+    // again only then, not once per byte.
+    const auto hold = std::min(silenceEnd, now + progress.missingBytes * byteTime);
+    return !sleepUnlessSetUntil(context_.events.stopReader, hold);
 }
 
 long PortReader::take(ModbusTransaction& transaction) {

@@ -110,6 +110,7 @@ void SerialPort::startWorkers() {
     // confuse the new workers.
     context_.events.resetAll();
     context_.lists.setPortOpen(true);
+    context_.lineLost = false;
     context_.open = true;
     scheduler_.start([this] { TransactionScheduler(context_).run(); });
     writer_.start([this] { PortWriter(context_).run(); });

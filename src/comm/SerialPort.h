@@ -8,6 +8,8 @@
 // accessors may be called from any thread. Transaction callbacks and the
 // trace sink run on the scheduler thread. closePort stops the scheduler, the
 // reader and the writer, in that order, and joins them before it returns.
+// A line that goes away while the port is open is opened again by the
+// scheduler, once a second, until it is back or the port is closed.
 //
 // Transactions are owned by the caller and must outlive the port or their
 // removal from it; the lists hold pointers only.

@@ -4,6 +4,7 @@
 #include "platform/EventWait.h"
 
 #include <algorithm>
+#include <poll.h>
 
 void TransactionScheduler::run() {
     AutoResetEvent& stop = context_.events.stopScheduler;
@@ -15,6 +16,7 @@ void TransactionScheduler::run() {
                 return;
             continue;
         }
+        recovery_.reopenIfDue();
         if (!runPass())
             return;
     }
@@ -34,26 +36,41 @@ bool TransactionScheduler::runPass() {
     return !sleepUnlessSet(context_.events.stopScheduler, kIdlePollMs);
 }
 
-bool TransactionScheduler::waitForTransfer(AutoResetEvent& request) {
+bool TransactionScheduler::waitForTransfer(AutoResetEvent& request, WaitClock::time_point notBefore) {
     PortSignals& events = context_.events;
     events.transferDone.reset();
     request.set();
-    return waitForAny({&events.stopScheduler, &events.transferDone}, kWaitForever) != 0;
+    if (notBefore > WaitClock::now() && sleepUnlessSetUntil(events.stopScheduler, notBefore))
+        return false;
+    for (;;) {
+        int woken = waitForAny({&events.stopScheduler, &events.transferDone}, kWaitForever);
+        if (woken == kWaitFailed)
+            woken = afterFailedWait({&events.stopScheduler, &events.transferDone});
+        if (woken != kWaitTimedOut)
+            return woken != 0;
+    }
 }
 
 bool TransactionScheduler::send(ModbusTransaction& transaction, SchedulerState state) {
+    if (quietLineNeeded_) {
+        if (!waitForQuietLine())
+            return false;
+        quietLineNeeded_ = false;
+    }
     if (transaction.prepare)
         transaction.prepare(transaction.tag, transaction);
     const double handedOver = monotonicMillisPrecise();
-    if (!waitForTransfer(context_.events.writeRequest))
+    const bool expectsReply = transaction.replyDelay > 0;
+    // The hand-over lasts 4 ms and the reply delay follows it; the writer
+    // reports within the 4 ms, and its report is taken when both have passed.
+    const auto delayEnd = WaitClock::now() + std::chrono::milliseconds(kWriterHandOverMs) +
+                          std::chrono::milliseconds(expectsReply ? transaction.replyDelay : 0);
+    if (!waitForTransfer(context_.events.writeRequest, delayEnd))
         return false;
     trace(PortTraceKind::RequestSent, handedOver, transaction);
-    const bool expectsReply = transaction.replyDelay > 0;
     context_.lists.requestSent(state, expectsReply);
     if (!expectsReply)
         return true;
-    if (sleepUnlessSet(context_.events.stopScheduler, transaction.replyDelay))
-        return false;
     context_.lists.setState(SchedulerState::AwaitReply);
     return true;
 }
@@ -63,23 +80,47 @@ bool TransactionScheduler::awaitReply(ModbusTransaction& transaction) {
         return false;
     const bool silent = transaction.replyLength == 0;
     trace(silent ? PortTraceKind::Silence : PortTraceKind::ReplyCollected, monotonicMillisPrecise(), transaction);
-    reportOutcome(transaction);
+    quietLineNeeded_ = !reportOutcome(transaction);
     if (sleepUnlessSet(context_.events.stopScheduler, kAfterReplyPauseMs))
         return false;
     context_.lists.transactionFinished();
     return true;
 }
 
-void TransactionScheduler::reportOutcome(ModbusTransaction& transaction) {
+bool TransactionScheduler::reportOutcome(ModbusTransaction& transaction) {
     TransactionCallback outcome = nullptr;
-    if (transaction.replyLength == 0)
+    bool accepted = false;
+    if (transaction.replyLength == 0) {
         outcome = transaction.onNoReply;
-    else if (!transaction.checkReply || transaction.checkReply(transaction.tag, transaction))
+    } else if (!transaction.checkReply || transaction.checkReply(transaction.tag, transaction)) {
         outcome = transaction.onReply;
-    else
+        accepted = true;
+    } else {
         outcome = transaction.onBadReply;
+    }
     if (outcome)
         outcome(transaction.tag, transaction);
+    return accepted;
+}
+
+bool TransactionScheduler::waitForQuietLine() {
+    AutoResetEvent& stop = context_.events.stopScheduler;
+    const auto limit = WaitClock::now() + std::chrono::milliseconds(kQuietLineLimitMs);
+    for (;;) {
+        context_.line.discardInput();
+        const auto quietEnd = std::min(limit, WaitClock::now() + std::chrono::milliseconds(kQuietLineMs));
+        EventOrFdWait woken = waitForAnyOrFdUntil({&stop}, context_.line.fd(), quietEnd);
+        if (woken.failed()) {
+            woken = {afterFailedWait({&stop}), POLLIN};
+            if (woken.event != 0 && WaitClock::now() >= quietEnd)
+                return true;
+        }
+        if (woken.event == 0)
+            return false;
+        // Silent long enough, out of time, or a line that has gone away.
+        if (woken.timedOut() || WaitClock::now() >= limit || !(woken.fdEvents & POLLIN))
+            return true;
+    }
 }
 
 void TransactionScheduler::trace(PortTraceKind kind, double timeMs, const ModbusTransaction& transaction) const {

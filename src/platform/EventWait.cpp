@@ -1,7 +1,9 @@
 #include "platform/EventWait.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <thread>
 
 namespace {
 constexpr std::size_t kMaxEvents = 8;
@@ -24,18 +26,19 @@ WaitClock::time_point deadlineAfter(int timeoutMs) {
     return WaitClock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
+enum class PollResult { Ready, TimedOut, Failed };
+
 // One poll over the events (and the optional descriptor in the last slot).
-// Returns false on time-out.
-bool pollOnce(pollfd* fds, std::size_t count, WaitClock::time_point deadline) {
+PollResult pollOnce(pollfd* fds, std::size_t count, WaitClock::time_point deadline) {
     for (;;) {
         timespec storage{};
         const int ready = ppoll(fds, count, remainingTime(deadline, storage), nullptr);
         if (ready > 0)
-            return true;
+            return PollResult::Ready;
         if (ready == 0)
-            return false;
+            return PollResult::TimedOut;
         if (errno != EINTR)
-            return false;
+            return PollResult::Failed;
     }
 }
 
@@ -52,8 +55,14 @@ EventOrFdWait waitImpl(std::initializer_list<AutoResetEvent*> events, int fd, Wa
         fds[count++] = pollfd{fd, POLLIN, 0};
 
     for (;;) {
-        if (!pollOnce(fds, count, deadline))
+        switch (pollOnce(fds, count, deadline)) {
+        case PollResult::Ready:
+            break;
+        case PollResult::TimedOut:
             return {};
+        case PollResult::Failed:
+            return {kWaitFailed, 0};
+        }
         int index = 0;
         for (AutoResetEvent* event : events) {
             if (static_cast<std::size_t>(index) == eventCount)
@@ -82,4 +91,31 @@ EventOrFdWait waitForAnyOrFdUntil(std::initializer_list<AutoResetEvent*> events,
     return waitImpl(events, fd, deadline);
 }
 
-bool sleepUnlessSet(AutoResetEvent& stop, int ms) { return waitForAny({&stop}, ms) == 0; }
+int afterFailedWait(std::initializer_list<AutoResetEvent*> events) {
+    std::this_thread::sleep_for(kFailedWaitPause);
+    int index = 0;
+    for (AutoResetEvent* event : events) {
+        if (event->tryConsume())
+            return index;
+        ++index;
+    }
+    return kWaitTimedOut;
+}
+
+bool sleepUnlessSet(AutoResetEvent& stop, int ms) { return sleepUnlessSetUntil(stop, deadlineAfter(ms)); }
+
+bool sleepUnlessSetUntil(AutoResetEvent& stop, WaitClock::time_point deadline) {
+    for (;;) {
+        const int woken = waitForAnyUntil({&stop}, deadline);
+        if (woken != kWaitFailed)
+            return woken == 0;
+        if (stop.tryConsume())
+            return true;
+        const auto now = WaitClock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<WaitClock::duration>(kFailedWaitPause, deadline - now));
+        if (stop.tryConsume())
+            return true;
+    }
+}

@@ -29,7 +29,12 @@ void applyRawMode(termios& settings) {
                                                IXOFF | IXANY | INPCK);
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    settings.c_cc[VMIN] = 0;
+    // A line left with hardware flow control on and no CTS would hold back
+    // every request without an error.
+    settings.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+    // With VMIN 1 a non-blocking read without data fails with EAGAIN, so
+    // that end of file (0) always means a hung-up line.
+    settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
 }
 
@@ -56,8 +61,24 @@ SerialOpenError PosixSerialLine::open(const std::string& path, int baud) {
         ::close(fd_);
         fd_ = -1;
         saved_ = false;
+        return error;
     }
+    path_ = path;
+    baud_ = baud;
     return error;
+}
+
+SerialOpenError PosixSerialLine::reopen() {
+    // A failed open keeps path_ and baud_: the next attempt tries them again.
+    const std::string path = path_;
+    if (path.empty())
+        return {SerialErrorKind::NotFound, ENOENT, "линия ещё не открывалась", path};
+    return open(path, baud_);
+}
+
+void PosixSerialLine::discardInput() {
+    if (fd_ >= 0)
+        tcflush(fd_, TCIFLUSH);
 }
 
 SerialOpenError PosixSerialLine::configure(const std::string& path, int baud) {
@@ -80,7 +101,6 @@ SerialOpenError PosixSerialLine::configure(const std::string& path, int baud) {
     }
     // Bytes that arrived before this open answer nobody's request (typically
     // the last reply of a previous session) and would spoil the first reply.
-    // Once open, the input is never flushed.
     tcflush(fd_, TCIFLUSH);
     return {};
 }

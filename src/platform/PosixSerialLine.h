@@ -3,12 +3,12 @@
 // open(): O_NOCTTY|O_NONBLOCK, TIOCEXCL (keeps out other non-root openers) and
 // flock(LOCK_EX|LOCK_NB) (keeps out every opener that locks, root included:
 // root ignores TIOCEXCL). Raw mode, 8 data bits, two stop bits, no parity,
-// CLOCAL|CREAD, the requested baud rate; flow control is left as found. The
-// settings found are restored on close.
+// CLOCAL|CREAD, the requested baud rate, no software or hardware flow
+// control. The settings found are restored on close.
 //
-// Not thread-safe by itself: open and close happen on one thread while no
-// other thread uses the line; read and write may then run on different
-// threads.
+// Not thread-safe by itself: open, reopen and close happen on one thread
+// while no other thread uses the line; read and write may then run on
+// different threads.
 #pragma once
 
 #include "platform/SerialError.h"
@@ -28,9 +28,17 @@ public:
     // Opens `path` at `baud` (one of 9600..115200); the error's kind is None
     // on success.
     SerialOpenError open(const std::string& path, int baud);
+    // Closes the line and opens the path and speed of the last successful
+    // open again (a line that hung up and came back); on failure the line
+    // stays closed and a later reopen tries the same path.
+    SerialOpenError reopen();
     void close();
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
+    int baud() const { return baud_; }
+
+    // Drops whatever input waits in the driver.
+    void discardInput();
 
     // Non-blocking: the number of bytes moved (0 when the line would block),
     // or -1 with the error kind (a hung-up line reads as Gone).
@@ -46,6 +54,8 @@ private:
 
     int fd_ = -1;
     bool saved_ = false;
+    std::string path_;
+    int baud_ = 0;
     termios original_{};
 };
 

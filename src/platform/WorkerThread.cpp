@@ -26,6 +26,6 @@ void WorkerThread::stop(AutoResetEvent& stopEvent, int retryIntervalMs) {
         return;
     do {
         stopEvent.set();
-    } while (waitForAny({&finished_}, retryIntervalMs) == kWaitTimedOut);
+    } while (!sleepUnlessSet(finished_, retryIntervalMs));
     thread_.join();
 }

@@ -1,4 +1,5 @@
 // Auto-reset events and waiting for any of them.
+#include "DescriptorLimit.h"
 #include "platform/EventWait.h"
 
 #include <gtest/gtest.h>
@@ -51,5 +52,27 @@ TEST(EventWait, DescriptorInputEndsTheWaitButEventsComeFirst) {
     EXPECT_EQ(woken.event, 0);
     data.reset();
     EXPECT_TRUE(waitForAnyOrFdUntil({&stop}, data.fd(), WaitClock::now()).timedOut());
+}
+TEST(EventWait, AFailingPollEndsTheWaitAsAFailureAndSleepsKeepTheirLength) {
+    AutoResetEvent first, second;
+    DescriptorLimit limit(0);
+    ASSERT_TRUE(limit.applied());
+    // Without limit: taken for a time-out, the wait would return; taken for
+    // success, it would wait forever.
+    EXPECT_EQ(waitForAny({&first, &second}, kWaitForever), kWaitFailed);
+    EXPECT_TRUE(waitForAnyOrFdUntil({&first}, second.fd(), WaitClock::time_point::max()).failed());
+
+    const auto start = WaitClock::now();
+    EXPECT_FALSE(sleepUnlessSet(first, 30));
+    EXPECT_GE(WaitClock::now() - start, std::chrono::milliseconds(30));
+    first.set();
+    EXPECT_TRUE(sleepUnlessSet(first, kWaitForever));
+    EXPECT_EQ(afterFailedWait({&first, &second}), kWaitTimedOut);
+    second.set();
+    EXPECT_EQ(afterFailedWait({&first, &second}), 1);
+
+    limit.restore();
+    second.set();
+    EXPECT_EQ(waitForAny({&first, &second}, 0), 1);
 }
 } // namespace

@@ -1,11 +1,13 @@
-// How the reader finds the end of a reply on a real pseudo-terminal: split
-// replies, floods, oversized bursts, stopping mid-reply and a line that
-// goes away.
+// How the reader finds the end of a reply on a real pseudo-terminal: replies
+// interrupted by pauses, floods, oversized bursts, stopping mid-reply and a
+// line that goes away.
+#include "DescriptorLimit.h"
 #include "PortFixture.h"
 #include "comm/ModbusFrames.h"
 #include "platform/EventWait.h"
 
 #include <atomic>
+#include <poll.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -23,36 +25,117 @@ double msSince(WaitClock::time_point start) {
     return std::chrono::duration<double, std::milli>(WaitClock::now() - start).count();
 }
 
-TEST_F(PortFixture, AReplyInterruptedForMoreThanFourMillisecondsIsSplitAcrossTwoTransactions) {
-    std::atomic<int> served{0};
-    peer.serve([&](const Bytes& request, PtyPeer& p) {
-        const Bytes reply = replyTo(request);
-        if (served++ == 0) {
-            // The reader starts collecting 12 ms after the request: the gap
-            // begins before that and ends long after its 4 ms of silence.
-            p.send(Bytes(reply.begin(), reply.begin() + 10));
-            std::this_thread::sleep_for(30ms);
-            p.send(Bytes(reply.begin() + 10, reply.end()));
-        } else {
-            p.send(reply);
-        }
-    });
-    ModbusTransaction state;
-    makeRecordedTransaction(state, 1, TransactionKind::ReadState);
-    port.addCyclic(&state);
+// The peer answers in two parts with a pause between them; the first part
+// reaches the line before the reader starts collecting (12 ms after the
+// request), the second after the pause.
+TEST_F(PortFixture, AReplyInterruptedByAPauseIsReadWholeWhileThePauseStaysWithinFortyMilliseconds) {
+    const Bytes state = replyTo({0x01, 0x40});
+    const Bytes exception = withCrc({0x01, 0xC0, 0x02});
+    struct Case {
+        const char* what;
+        Bytes reply;
+        std::size_t firstPart;
+        int pauseMs;
+        Outcome outcome;
+        std::size_t collected;
+    } cases[] = {
+        {"in one piece", state, state.size(), 0, Outcome::Reply, 36},
+        {"30 ms after 10 bytes", state, 10, 30, Outcome::Reply, 36},
+        {"30 ms after the address", state, 1, 30, Outcome::Reply, 36},
+        {"an exception reply, 30 ms after 3 bytes", exception, 3, 30, Outcome::BadReply, 5},
+        {"150 ms after 10 bytes: split", state, 10, 150, Outcome::BadReply, 10},
+    };
     ASSERT_TRUE(port.openPort());
-    ASSERT_TRUE(log().waitForFinished(3));
-    port.closePort();
+    for (const Case& c : cases) {
+        log().clear();
+        peer.serve([&](const Bytes&, PtyPeer& p) {
+            p.send(Bytes(c.reply.begin(), c.reply.begin() + static_cast<long>(c.firstPart)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+            p.send(Bytes(c.reply.begin() + static_cast<long>(c.firstPart), c.reply.end()));
+        });
+        ModbusTransaction read;
+        makeRecordedTransaction(read, 1, TransactionKind::ReadState);
+        ASSERT_TRUE(port.enqueueOneShot(&read));
+        port.waitUntilNotPending(&read);
+        peer.stopServing(); // the second part is on the line now
+        const auto finished = log().finished();
+        ASSERT_EQ(finished.size(), 1u) << c.what;
+        EXPECT_EQ(finished[0].outcome, c.outcome) << c.what;
+        EXPECT_EQ(finished[0].reply, Bytes(c.reply.begin(), c.reply.begin() + static_cast<long>(c.collected)))
+            << c.what;
+    }
+
+    // The tail of the split reply answers nothing: the next request drops it.
+    log().clear();
+    peer.serve(answerAll);
+    ModbusTransaction next;
+    makeRecordedTransaction(next, 2, TransactionKind::ReadState);
+    ASSERT_TRUE(port.enqueueOneShot(&next));
+    port.waitUntilNotPending(&next);
+    const auto finished = log().finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].outcome, Outcome::Reply);
+    EXPECT_EQ(finished[0].reply, state);
+}
+
+PtyPeer* stalePeer = nullptr;
+
+// Prepares a ReadParameter request and, before it goes out, puts a
+// well-formed reply to it on the line (a late reply to an earlier request
+// looks exactly like that).
+void prepareAfterStaleReply(std::uint32_t, ModbusTransaction& t) {
+    fillRequest(t, 1, t.request[3], 0);
+    stalePeer->send(replyTo(Bytes(t.request, t.request + t.requestLength), 0x77));
+    pollfd waiting{stalePeer->slaveFd(), POLLIN, 0}; // the peer's descriptor sees the line's input
+    ASSERT_EQ(poll(&waiting, 1, 2000), 1);
+}
+
+TEST_F(PortFixture, InputWaitingWhenARequestGoesOutAnswersNothing) {
+    stalePeer = &peer;
+    peer.serve([](const Bytes& request, PtyPeer& p) {
+        if (request[3] == 1)
+            p.send(replyTo(request, 0x11));
+    });
+    ModbusTransaction answered, unanswered;
+    makeRecordedTransaction(answered, 1, TransactionKind::ReadParameter, 1);
+    makeRecordedTransaction(unanswered, 2, TransactionKind::ReadParameter, 2);
+    unanswered.prepare = prepareAfterStaleReply;
+    ASSERT_TRUE(port.enqueueOneShot(&answered));
+    ASSERT_TRUE(port.enqueueOneShot(&unanswered));
+    ASSERT_TRUE(port.openPort());
+    port.waitUntilNotPending(&unanswered);
 
     const auto finished = log().finished();
-    const Bytes full = replyTo({0x01, 0x40});
-    EXPECT_EQ(finished[0].outcome, Outcome::BadReply);
-    EXPECT_EQ(finished[0].reply, Bytes(full.begin(), full.begin() + 10));
-    // Nothing was flushed: the rest leads the next reply.
-    EXPECT_EQ(finished[1].outcome, Outcome::BadReply);
-    ASSERT_GE(finished[1].reply.size(), 26u);
-    EXPECT_EQ(Bytes(finished[1].reply.begin(), finished[1].reply.begin() + 26), Bytes(full.begin() + 10, full.end()));
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_EQ(finished[0].outcome, Outcome::Reply);
+    EXPECT_EQ(finished[0].reply, replyTo(peer.requests()[0], 0x11));
+    EXPECT_EQ(finished[1].outcome, Outcome::NoReply) << "the waiting reply was taken for this request's";
+    EXPECT_TRUE(finished[1].reply.empty());
+}
+
+// A relay answering 45 ms late: its reply comes after the next request
+// would have gone out, so only waiting for a quiet line keeps it from
+// answering that request.
+TEST_F(PortFixture, AReplyLaterThanItsWindowNeverAnswersTheNextRequest) {
+    peer.serve([](const Bytes& request, PtyPeer& p) {
+        if (request[3] != 3)
+            std::this_thread::sleep_for(45ms);
+        p.send(replyTo(request, request[3]));
+    });
+    ModbusTransaction reads[3];
+    for (int i = 0; i < 3; ++i) {
+        makeRecordedTransaction(reads[i], 1 + i, TransactionKind::ReadParameter, static_cast<std::uint8_t>(1 + i));
+        ASSERT_TRUE(port.enqueueOneShot(&reads[i]));
+    }
+    ASSERT_TRUE(port.openPort());
+    port.waitUntilNotPending(&reads[2]);
+
+    const auto finished = log().finished();
+    ASSERT_EQ(finished.size(), 3u);
+    EXPECT_EQ(finished[0].outcome, Outcome::NoReply);
+    EXPECT_EQ(finished[1].outcome, Outcome::NoReply) << "the first request's late reply was taken for the second's";
     EXPECT_EQ(finished[2].outcome, Outcome::Reply);
+    EXPECT_EQ(finished[2].reply, replyTo(peer.requests()[2], 3));
 }
 
 TEST_F(PortFixture, NothingIsStoredPastTheReplyBufferAndTheSurplusIsDropped) {
@@ -135,6 +218,34 @@ TEST_F(PortFixture, ALineThatGoesAwayEndsEachTransactionAsNoReplyWithoutSpinning
     const auto finished = log().finished();
     for (std::size_t i = before + 1; i < finished.size(); ++i)
         EXPECT_EQ(finished[i].outcome, Outcome::NoReply) << i;
+    const auto closing = WaitClock::now();
+    port.closePort();
+    EXPECT_LT(msSince(closing), 900.0);
+}
+
+TEST_F(PortFixture, WaitsThatFailDoNotMakeTheWorkersSpinAndTheyRecover) {
+    peer.serve(answerAll);
+    ModbusTransaction state;
+    makeRecordedTransaction(state, 1, TransactionKind::ReadState);
+    port.addCyclic(&state);
+    ASSERT_TRUE(port.openPort());
+    ASSERT_TRUE(log().waitForFinished(2));
+
+    const double cpuBefore = processCpuMs();
+    const auto start = WaitClock::now();
+    {
+        DescriptorLimit limit(0); // every ppoll of the workers fails now
+        ASSERT_TRUE(limit.applied());
+        std::this_thread::sleep_for(300ms);
+    }
+    const double wallMs = msSince(start);
+    const double cpuMs = processCpuMs() - cpuBefore;
+    // Three workers retrying a failed wait at once would each keep a core busy.
+    EXPECT_LT(cpuMs, 0.5 * wallMs) << cpuMs << " ms CPU in " << wallMs << " ms";
+
+    const std::size_t before = log().finished().size();
+    ASSERT_TRUE(log().waitForFinished(before + 2));
+    EXPECT_EQ(log().finished().back().outcome, Outcome::Reply);
     const auto closing = WaitClock::now();
     port.closePort();
     EXPECT_LT(msSince(closing), 900.0);

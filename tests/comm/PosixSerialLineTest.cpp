@@ -35,6 +35,44 @@ TEST(PosixSerialLine, OpensRawEightDataBitsTwoStopBitsAtEachSpeed) {
     }
 }
 
+TEST(PosixSerialLine, FlowControlFoundOnTheLineIsTurnedOff) {
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    termios found = lineSettings(peer.slaveFd());
+    found.c_cflag |= CRTSCTS;
+    found.c_iflag |= IXON | IXOFF;
+    ASSERT_EQ(tcsetattr(peer.slaveFd(), TCSANOW, &found), 0);
+    ASSERT_TRUE(lineSettings(peer.slaveFd()).c_cflag & CRTSCTS); // the driver keeps it
+
+    PosixSerialLine line;
+    ASSERT_EQ(line.open(peer.slavePath(), 9600).kind, SerialErrorKind::None);
+    const termios opened = lineSettings(peer.slaveFd());
+    EXPECT_FALSE(opened.c_cflag & CRTSCTS);
+    EXPECT_FALSE(opened.c_iflag & (IXON | IXOFF));
+    line.close();
+    EXPECT_TRUE(lineSettings(peer.slaveFd()).c_cflag & CRTSCTS); // restored as found
+}
+
+TEST(PosixSerialLine, ReopenOpensTheLastPathAgainAndDiscardDropsWaitingInput) {
+    PtyPeer peer;
+    PosixSerialLine line;
+    EXPECT_EQ(line.reopen().kind, SerialErrorKind::NotFound); // never opened
+    ASSERT_EQ(line.open(peer.slavePath(), 19200).kind, SerialErrorKind::None);
+    peer.send({0x01, 0x02, 0x03});
+    pollfd readable{line.fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 2000), 1);
+    line.discardInput();
+    std::uint8_t got[4];
+    EXPECT_EQ(line.read(got, sizeof got).bytes, 0);
+
+    ASSERT_EQ(line.reopen().kind, SerialErrorKind::None);
+    EXPECT_EQ(line.baud(), 19200);
+    const termios reopened = lineSettings(peer.slaveFd());
+    EXPECT_EQ(cfgetospeed(&reopened), static_cast<speed_t>(B19200));
+    PosixSerialLine second; // still held exclusively
+    EXPECT_EQ(second.open(peer.slavePath(), 9600).kind, SerialErrorKind::Busy);
+}
+
 TEST(PosixSerialLine, CloseRestoresTheSettingsFound) {
     PtyPeer peer;
     ASSERT_TRUE(peer.ok());

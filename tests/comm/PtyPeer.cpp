@@ -1,6 +1,7 @@
 #include "PtyPeer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -50,8 +51,12 @@ void PtyPeer::stopServing() {
 void PtyPeer::loop() {
     for (;;) {
         pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {masterFd_, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0 && errno == EINTR)
+        if (poll(fds, 2, -1) < 0) {
+            // A test may make poll fail for a while (a lowered descriptor limit).
+            if (errno != EINTR)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
+        }
         if (fds[0].revents)
             return;
         if (!(fds[1].revents & POLLIN))

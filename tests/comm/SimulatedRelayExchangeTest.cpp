@@ -59,6 +59,41 @@ TEST_P(RelayExchange, PollsStateAndAnalogAndRoundTripsAParameter) {
     EXPECT_EQ(finished[3].reply[65], 0xFE);
 }
 
+// A relay behind a converter that pauses in the middle of each reply, at
+// the pace of a real 9600 baud line: every reply still arrives whole.
+TEST(RelayExchangeSplit, RepliesPausedUpToThirtyMillisecondsMidwayArriveWhole) {
+    for (int splitMs : {10, 30}) {
+        SimOptions options;
+        options.wireTime = true;
+        options.splitMs = splitMs;
+        SimulatedRelay relay(options);
+        ASSERT_TRUE(relay.startPty()) << relay.lastError();
+        relay.setParameter(0x20, 0x5C);
+        relay.setAnalogValue(31, -2);
+        ScopedScriptedPrompts prompts;
+        SerialPort port(1, 0);
+        port.setDevicePath(relay.ptyPath());
+        OutcomeLog::instance().clear();
+        ModbusTransaction read, state, analog;
+        makeRecordedTransaction(read, 1, TransactionKind::ReadParameter, 0x20);
+        makeRecordedTransaction(state, 2, TransactionKind::ReadState);
+        makeRecordedTransaction(analog, 3, TransactionKind::ReadAnalogValues);
+        port.enqueueOneShot(&read);
+        port.addCyclic(&state);
+        port.addCyclic(&analog);
+        ASSERT_TRUE(port.openPort());
+        ASSERT_TRUE(OutcomeLog::instance().waitForFinished(5));
+        port.closePort();
+
+        const auto finished = OutcomeLog::instance().finished();
+        for (std::size_t i = 0; i < 5; ++i)
+            ASSERT_EQ(finished[i].outcome, Outcome::Reply) << splitMs << " ms, transaction " << i;
+        EXPECT_EQ(finished[0].reply[4], 0x5C);
+        EXPECT_EQ(finished[2].reply.size(), 68u);
+        EXPECT_EQ(finished[2].reply[65], 0xFE);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WireTime, RelayExchange, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "Paced" : "Instant"; });
 } // namespace

@@ -1,0 +1,17 @@
+#include "comm/LineRecovery.h"
+
+#include "platform/UsbLatency.h"
+
+void LineRecovery::reopenIfDue() {
+    if (!context_.lineLost.load() || context_.lists.current())
+        return;
+    const auto now = WaitClock::now();
+    if (now < nextAttempt_)
+        return;
+    nextAttempt_ = now + std::chrono::milliseconds(kReopenIntervalMs);
+    if (context_.line.reopen().kind != SerialErrorKind::None)
+        return;
+    // A replugged adapter starts with its default latency again.
+    requestLowLatency(context_.line.fd());
+    context_.lineLost = false;
+}
