@@ -58,6 +58,8 @@ bool formatLiveValue(const DeviceValues& values, int group, int position, std::s
 std::string parameterStatusNote(ParameterState state) {
     const char* reason = state.failure == ParameterFailure::BadReply ? "ошибка ответа" : "нет ответа";
     switch (state.status) {
+    case ParameterStatus::NotRead:
+        return "не считан";
     case ParameterStatus::Edited:
         return "не записан";
     case ParameterStatus::Loaded:
@@ -66,7 +68,6 @@ std::string parameterStatusNote(ParameterState state) {
         return std::string("не считан: ") + reason;
     case ParameterStatus::WriteFailed:
         return std::string("не записан: ") + reason;
-    case ParameterStatus::NotRead:
     case ParameterStatus::Read:
     case ParameterStatus::Written:
         break;

@@ -25,6 +25,7 @@ bool formatLiveValue(const DeviceValues& values, int group, int position, std::s
                      std::string& nameText, std::string& valueText);
 
 // What the parameters list notes beside a value the relay is not known to
-// hold: an edit or a loaded value not yet written, or a failed exchange. Empty
-// for a value read or confirmed in this connection, and for one not yet read.
+// hold: one not read in this connection, an edit or a loaded value not yet
+// written, or a failed exchange. Empty for a value read or confirmed in this
+// connection.
 std::string parameterStatusNote(ParameterState state);

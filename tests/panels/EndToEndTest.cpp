@@ -168,6 +168,7 @@ private slots:
 
         const std::uint8_t value = static_cast<std::uint8_t>(relay.parameter(kept.number) ^ 1);
         QVERIFY(app_->record(0).writeParameter(kept.number, value)); // while disconnected
+        QCOMPARE(parameters.cellText(1, 3), QStringLiteral("не считан"));
         QTRY_COMPARE_WITH_TIMEOUT(parameters.cellText(0, 3), QStringLiteral("не записан"), kTimeoutMs);
         app_->connectDevice(0, 1);
         app_->selectGroup(0, 9);
