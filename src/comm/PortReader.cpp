@@ -12,8 +12,8 @@ constexpr int kBitsPerCharacter = 11; // start, 8 data, 2 stop
 WaitClock::duration characterTime(int baud) {
     if (baud <= 0)
         return {};
-    return std::chrono::duration_cast<WaitClock::duration>(std::chrono::duration<double>(
-        static_cast<double>(kBitsPerCharacter) / baud));
+    return std::chrono::duration_cast<WaitClock::duration>(
+        std::chrono::duration<double>(static_cast<double>(kBitsPerCharacter) / baud));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // Auto-reset events and waiting for any of them.
-#include "DescriptorLimit.h"
 #include "platform/EventWait.h"
+
+#include "DescriptorLimit.h"
 
 #include <gtest/gtest.h>
 #include <thread>
