@@ -104,7 +104,10 @@ struct PollCounts {
 PollCounts printOutcomes(PollSession& session, AutoResetEvent& interrupt, long limit) {
     PollCounts counts;
     for (;;) {
-        if (waitForAny({&interrupt, &session.ready}, kWaitForever) == 0)
+        int woken = waitForAny({&interrupt, &session.ready}, kWaitForever);
+        if (woken == kWaitFailed)
+            woken = afterFailedWait({&interrupt, &session.ready});
+        if (woken == 0)
             return counts;
         for (const FinishedExchange& exchange : session.take()) {
             counts.add(exchange.outcome);
