@@ -265,31 +265,29 @@ void DeviceRecord::storeReply(const ModbusTransaction& transaction) {
 }
 
 void DeviceRecord::recordNoReply(const ModbusTransaction& transaction) {
-    bool moreWrites = false;
-    {
-        std::lock_guard guard(valuesLock_);
-        if (isKind(transaction, TransactionKind::ReadParameter) || isKind(transaction, TransactionKind::WriteParameter))
-            noteFailureLocked(transaction, ParameterFailure::NoReply);
-        if (isKind(transaction, TransactionKind::WriteParameter))
-            moreWrites = finishWriteLocked(transaction, ParameterStatus::WriteFailed, ParameterFailure::NoReply);
-        if (values_.missedReplies < kMissedRepliesLimit)
-            ++values_.missedReplies;
-        else
-            values_.linkState = 0;
-    }
-    rearmWrite(moreWrites);
+    recordFailedExchange(transaction, ParameterFailure::NoReply);
 }
 
-// A rejected reply fails the parameter it answered, but says nothing about
-// the link: it leaves the link state and the missed-reply count alone.
 void DeviceRecord::recordBadReply(const ModbusTransaction& transaction) {
+    recordFailedExchange(transaction, ParameterFailure::BadReply);
+}
+
+// A missing or rejected reply fails the parameter it was for. Only a missing
+// one counts against the link: a rejected reply still shows the relay answers.
+void DeviceRecord::recordFailedExchange(const ModbusTransaction& transaction, ParameterFailure failure) {
     bool moreWrites = false;
     {
         std::lock_guard guard(valuesLock_);
         if (isKind(transaction, TransactionKind::ReadParameter) || isKind(transaction, TransactionKind::WriteParameter))
-            noteFailureLocked(transaction, ParameterFailure::BadReply);
+            noteFailureLocked(transaction, failure);
         if (isKind(transaction, TransactionKind::WriteParameter))
-            moreWrites = finishWriteLocked(transaction, ParameterStatus::WriteFailed, ParameterFailure::BadReply);
+            moreWrites = finishWriteLocked(transaction, ParameterStatus::WriteFailed, failure);
+        if (failure == ParameterFailure::NoReply) {
+            if (values_.missedReplies < kMissedRepliesLimit)
+                ++values_.missedReplies;
+            else
+                values_.linkState = 0;
+        }
     }
     rearmWrite(moreWrites);
 }

@@ -130,6 +130,7 @@ private:
     void noteFailureLocked(const ModbusTransaction& transaction, ParameterFailure failure);
     bool finishWriteLocked(const ModbusTransaction& transaction, ParameterStatus outcome, ParameterFailure failure);
     void rearmWrite(bool more);
+    void recordFailedExchange(const ModbusTransaction& transaction, ParameterFailure failure);
     void setBulkWriting(bool bulk);
 
     std::uint8_t index_ = 0;
