@@ -1,9 +1,9 @@
 // zeltctl's subcommands register themselves here: each lives in a file of its
 // own and adds one CommandRegistration per form at namespace scope. main
-// parses the arguments against the form's spec before it runs the form.
+// parses the arguments against the form's syntax before it runs the form.
 #pragma once
 
-#include "cli/CommandSpec.h"
+#include "cli/CommandSyntax.h"
 
 #include <string>
 #include <vector>
@@ -20,12 +20,12 @@ struct UsageError {
 };
 
 struct CliCommand {
-    CommandSpec spec;
+    CommandSyntax syntax;
     CommandFunction run;
 };
 
 struct CommandRegistration {
-    CommandRegistration(CommandSpec spec, CommandFunction run);
+    CommandRegistration(CommandSyntax syntax, CommandFunction run);
 };
 
 const std::vector<CliCommand>& registeredCommands();

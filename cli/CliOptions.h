@@ -16,7 +16,7 @@ long numericArgument(const std::string& text, const std::string& what, long low,
 long numericOption(const ParsedCommandLine& args, const std::string& name, long low, long high,
                    long fallback);
 
-// The values of lineOptionSpecs(traceName).
+// The values of lineOptionSyntaxes(traceName).
 struct LineOptions {
     int comNumber = 1;      // used when devicePath is empty
     std::string devicePath; // a tty path given directly

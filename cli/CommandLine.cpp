@@ -15,22 +15,22 @@ std::string lowered(std::string text) {
     return text;
 }
 
-const OptionSpec* findOption(const CommandSpec& spec, const std::string& name) {
-    for (const OptionSpec& option : spec.options)
+const OptionSyntax* findOption(const CommandSyntax& syntax, const std::string& name) {
+    for (const OptionSyntax& option : syntax.options)
         if (name == option.name)
             return &option;
     return nullptr;
 }
 
-std::string unknownOptionMessage(const CommandSpec& spec, const std::string& name) {
+std::string unknownOptionMessage(const CommandSyntax& syntax, const std::string& name) {
     std::string message = "unknown option '" + name + "'";
-    for (const OptionSpec& option : spec.options)
+    for (const OptionSyntax& option : syntax.options)
         if (lowered(name) == lowered(option.name))
             return message + " (did you mean " + option.name + "?)";
     return message;
 }
 
-std::string optionSynopsis(const OptionSpec& option) {
+std::string optionSynopsis(const OptionSyntax& option) {
     std::string text = option.name;
     if (option.valueName)
         text += std::string(" ") + option.valueName;
@@ -39,7 +39,7 @@ std::string optionSynopsis(const OptionSpec& option) {
 } // namespace
 
 void ParsedCommandLine::checkDeclared(const std::string& name) const {
-    if (!spec_ || !findOption(*spec_, name))
+    if (!syntax_ || !findOption(*syntax_, name))
         throw std::logic_error("option " + name + " is not declared");
 }
 
@@ -56,9 +56,9 @@ bool ParsedCommandLine::has(const std::string& name) const {
     return given_.count(name) != 0;
 }
 
-ParsedCommandLine parseCommandLine(const CommandSpec& spec, const CliArgs& args) {
+ParsedCommandLine parseCommandLine(const CommandSyntax& syntax, const CliArgs& args) {
     ParsedCommandLine parsed;
-    parsed.spec_ = &spec;
+    parsed.syntax_ = &syntax;
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
         parsed.help_ = true;
         return parsed;
@@ -71,9 +71,9 @@ ParsedCommandLine parseCommandLine(const CommandSpec& spec, const CliArgs& args)
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const OptionSpec* option = findOption(spec, name);
+        const OptionSyntax* option = findOption(syntax, name);
         if (!option)
-            throw UsageError{unknownOptionMessage(spec, name)};
+            throw UsageError{unknownOptionMessage(syntax, name)};
         if (parsed.given_.count(name))
             throw UsageError{"option " + name + " given more than once"};
         if (!option->valueName) {
@@ -96,31 +96,31 @@ ParsedCommandLine parseCommandLine(const CommandSpec& spec, const CliArgs& args)
                              "'"};
         parsed.given_[name] = value;
     }
-    for (const OptionSpec& option : spec.options)
+    for (const OptionSyntax& option : syntax.options)
         if (option.required && !parsed.given_.count(option.name))
             throw UsageError{std::string("missing ") + option.name + " " + option.valueName};
     const std::size_t count = parsed.operands_.size();
-    if (spec.maxOperands != kAnyOperandCount && count > static_cast<std::size_t>(spec.maxOperands))
+    if (syntax.maxOperands != kAnyOperandCount && count > static_cast<std::size_t>(syntax.maxOperands))
         throw UsageError{"unexpected argument '" +
-                         parsed.operands_[static_cast<std::size_t>(spec.maxOperands)] + "'"};
-    if (count < static_cast<std::size_t>(spec.minOperands))
-        throw UsageError{std::string("missing argument: expected ") + spec.operands};
+                         parsed.operands_[static_cast<std::size_t>(syntax.maxOperands)] + "'"};
+    if (count < static_cast<std::size_t>(syntax.minOperands))
+        throw UsageError{std::string("missing argument: expected ") + syntax.operands};
     return parsed;
 }
 
-std::string usageLine(const CommandSpec& spec) {
-    std::string line = std::string("zeltctl ") + spec.name;
-    if (*spec.operands)
-        line += std::string(" ") + spec.operands;
-    for (const OptionSpec& option : spec.options)
+std::string usageLine(const CommandSyntax& syntax) {
+    std::string line = std::string("zeltctl ") + syntax.name;
+    if (*syntax.operands)
+        line += std::string(" ") + syntax.operands;
+    for (const OptionSyntax& option : syntax.options)
         line += " " + optionSynopsis(option);
     return line;
 }
 
-std::string helpText(const CommandSpec& spec) {
-    std::string text = "usage: " + usageLine(spec) + "\n\n" + spec.summary + "\n\noptions:\n";
+std::string helpText(const CommandSyntax& syntax) {
+    std::string text = "usage: " + usageLine(syntax) + "\n\n" + syntax.summary + "\n\noptions:\n";
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const OptionSpec& option : spec.options)
+    for (const OptionSyntax& option : syntax.options)
         rows.emplace_back(std::string(option.name) +
                               (option.valueName ? std::string(" ") + option.valueName : ""),
                           option.description);

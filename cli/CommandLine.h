@@ -1,4 +1,4 @@
-// A subcommand's arguments parsed against its CommandSpec. Parsing is strict:
+// A subcommand's arguments parsed against its CommandSyntax. Parsing is strict:
 // an unknown option, a repeated one, a missing or empty value (or one that
 // starts with "--"), a flag given a value, a missing required option or a
 // wrong number of operands is a UsageError. "--help" anywhere asks for the
@@ -6,7 +6,7 @@
 #pragma once
 
 #include "cli/CliCommand.h"
-#include "cli/CommandSpec.h"
+#include "cli/CommandSyntax.h"
 
 #include <map>
 #include <optional>
@@ -22,19 +22,19 @@ public:
     const CliArgs& operands() const { return operands_; }
 
 private:
-    friend ParsedCommandLine parseCommandLine(const CommandSpec& spec, const CliArgs& args);
-    // Asking for an option the spec does not declare is a programming error.
+    friend ParsedCommandLine parseCommandLine(const CommandSyntax& syntax, const CliArgs& args);
+    // Asking for an option the syntax does not declare is a programming error.
     void checkDeclared(const std::string& name) const;
 
-    const CommandSpec* spec_ = nullptr;
+    const CommandSyntax* syntax_ = nullptr;
     bool help_ = false;
     std::map<std::string, std::string> given_; // flags map to ""
     CliArgs operands_;
 };
 
-ParsedCommandLine parseCommandLine(const CommandSpec& spec, const CliArgs& args);
+ParsedCommandLine parseCommandLine(const CommandSyntax& syntax, const CliArgs& args);
 
 // "zeltctl read-all [--out FILE.prm] [--port COMn|PATH] ..."
-std::string usageLine(const CommandSpec& spec);
+std::string usageLine(const CommandSyntax& syntax);
 // The usage line, the summary and one line per option.
-std::string helpText(const CommandSpec& spec);
+std::string helpText(const CommandSyntax& syntax);

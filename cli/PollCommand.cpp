@@ -176,7 +176,7 @@ CommandRegistration reg{
             "statistics line. Exit status 2 when the line cannot be opened, 3 when no transaction got a\n"
             "reply.",
         .options = concatenated({{"--count", "K", "stop after K transactions (default 0: until SIGINT)"}},
-                                lineOptionSpecs()),
+                                lineOptionSyntaxes()),
     },
     runPoll};
 } // namespace

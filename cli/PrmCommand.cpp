@@ -105,7 +105,7 @@ CommandRegistration diff{
             "from the relay's parameters. Exit status 0 equal, 1 different, 2 could not compare.",
         .options = concatenated(
             {{"--device", nullptr, "compare FILE_A with the relay on the line instead of FILE_B"}},
-            lineOptionSpecs()),
+            lineOptionSyntaxes()),
     },
     runDiff};
 

@@ -78,7 +78,7 @@ CommandRegistration registration{
                    "an existing file stays as it was. Exit status 1 when --out cannot be written, 2 when\n"
                    "the line cannot be opened, 3 when a parameter was not read.",
         .options = concatenated({{"--out", "FILE.prm", "also save the parameters as a parameter file"}},
-                                lineOptionSpecs()),
+                                lineOptionSyntaxes()),
     },
     runReadAll};
 } // namespace

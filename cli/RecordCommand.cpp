@@ -138,7 +138,7 @@ CommandRegistration registration{
              {"--rate", "ROW", "scan rate row: 0 (10 Hz, default) .. 4 (1/5 Hz)"},
              {"--length", "ROW", "recording length row: 0 (10 min, default) .. 4 (24 h)"},
              {"--out", "FILE.osc", "where the recording is saved", true}},
-            lineOptionSpecs("--line-trace")),
+            lineOptionSyntaxes("--line-trace")),
     },
     runRecord};
 } // namespace

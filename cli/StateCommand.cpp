@@ -56,7 +56,7 @@ CommandRegistration registration{
             "opened, 3 when no such replies arrive within 3 s or the link is lost (nothing more is\n"
             "listed then); SIGINT ends the listings (exit status 0, or 130 before the first).",
         .options = concatenated({{"--count", "K", "list the state K times, a second apart (default 1)"}},
-                                lineOptionSpecs()),
+                                lineOptionSyntaxes()),
     },
     runState};
 } // namespace

@@ -38,7 +38,7 @@ CommandRegistration registration{
             "file cannot be used, 2 when the line cannot be opened, 3 when the relay did not confirm\n"
             "every write.",
         .options =
-            concatenated({{"--in", "FILE.prm", "the parameter file to write", true}}, lineOptionSpecs()),
+            concatenated({{"--in", "FILE.prm", "the parameter file to write", true}}, lineOptionSyntaxes()),
     },
     runWriteAll};
 } // namespace

@@ -26,7 +26,7 @@ std::string firstWord(const char* name) {
 std::vector<const CliCommand*> formsOf(const std::string& word) {
     std::vector<const CliCommand*> forms;
     for (const CliCommand& command : registeredCommands())
-        if (firstWord(command.spec.name) == word)
+        if (firstWord(command.syntax.name) == word)
             forms.push_back(&command);
     return forms;
 }
@@ -36,7 +36,7 @@ void printOverview(std::FILE* out) {
                       "       zeltctl --version\n\ncommands:\n");
     std::map<std::string, const char*> forms;
     for (const CliCommand& command : registeredCommands())
-        forms.emplace(command.spec.name, command.spec.brief);
+        forms.emplace(command.syntax.name, command.syntax.brief);
     for (const auto& [name, brief] : forms)
         std::fprintf(out, "  %-10s %s\n", name.c_str(), brief);
     std::fprintf(out,
@@ -54,7 +54,7 @@ int usageError(const std::string& name, const std::string& message,
     std::fprintf(stderr, "zeltctl %s: %s\n", name.c_str(), message.c_str());
     for (const CliCommand* form : forms)
         std::fprintf(stderr, "%s %s\n", form == forms.front() ? "usage:" : "      ",
-                     usageLine(form->spec).c_str());
+                     usageLine(form->syntax).c_str());
     std::fprintf(stderr, "'zeltctl %s --help' describes the options.\n", name.c_str());
     return kExitUsage;
 }
@@ -64,26 +64,26 @@ int usageError(const std::string& name, const std::string& message,
 int runFormless(const std::string& word, const CliArgs& rest, const std::vector<const CliCommand*>& forms) {
     if (!rest.empty() && rest.front() == "--help") {
         for (const CliCommand* form : forms)
-            std::printf("%s%s", form == forms.front() ? "" : "\n", helpText(form->spec).c_str());
+            std::printf("%s%s", form == forms.front() ? "" : "\n", helpText(form->syntax).c_str());
         return 0;
     }
     std::string names;
     for (const CliCommand* form : forms)
-        names += (names.empty() ? "" : " or ") + std::string(form->spec.name).substr(word.size() + 1);
+        names += (names.empty() ? "" : " or ") + std::string(form->syntax.name).substr(word.size() + 1);
     return usageError(
         word, rest.empty() ? "missing subcommand: " + names : "unknown subcommand " + rest.front(), forms);
 }
 
 int runForm(const CliCommand& command, const CliArgs& args) {
     try {
-        const ParsedCommandLine parsed = parseCommandLine(command.spec, args);
+        const ParsedCommandLine parsed = parseCommandLine(command.syntax, args);
         if (parsed.helpRequested()) {
-            std::printf("%s", helpText(command.spec).c_str());
+            std::printf("%s", helpText(command.syntax).c_str());
             return 0;
         }
         return command.run(parsed);
     } catch (const UsageError& error) {
-        return usageError(command.spec.name, error.message, {&command});
+        return usageError(command.syntax.name, error.message, {&command});
     }
 }
 
@@ -117,17 +117,17 @@ int dispatch(CliArgs args) {
         return kExitUsage;
     }
     const CliArgs rest(args.begin() + 1, args.end());
-    if (forms.size() == 1 && word == forms.front()->spec.name)
+    if (forms.size() == 1 && word == forms.front()->syntax.name)
         return runForm(*forms.front(), rest);
     for (const CliCommand* form : forms)
-        if (!rest.empty() && std::string(form->spec.name) == word + " " + rest.front())
+        if (!rest.empty() && std::string(form->syntax.name) == word + " " + rest.front())
             return runForm(*form, CliArgs(rest.begin() + 1, rest.end()));
     return runFormless(word, rest, forms);
 }
 } // namespace
 
-CommandRegistration::CommandRegistration(CommandSpec spec, CommandFunction run) {
-    commandTable().push_back({std::move(spec), run});
+CommandRegistration::CommandRegistration(CommandSyntax syntax, CommandFunction run) {
+    commandTable().push_back({std::move(syntax), run});
 }
 
 const std::vector<CliCommand>& registeredCommands() { return commandTable(); }

@@ -1,6 +1,6 @@
-#include "cli/CommandSpec.h"
+#include "cli/CommandSyntax.h"
 
-OptionSpecs lineOptionSpecs(const char* traceName) {
+OptionSyntaxes lineOptionSyntaxes(const char* traceName) {
     return {
         {"--port", "COMn|PATH", "the relay's line: COM1..COM30 (port mapping) or a tty path (default COM1)"},
         {"--address", "A", "the relay's Modbus address 1..247 (default 1)"},
@@ -9,7 +9,7 @@ OptionSpecs lineOptionSpecs(const char* traceName) {
     };
 }
 
-OptionSpecs concatenated(OptionSpecs first, const OptionSpecs& second) {
+OptionSyntaxes concatenated(OptionSyntaxes first, const OptionSyntaxes& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
