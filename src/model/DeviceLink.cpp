@@ -2,6 +2,7 @@
 // single write, and the callbacks that turn replies into record contents.
 #include "comm/ModbusFrames.h"
 #include "model/DeviceRecord.h"
+#include "platform/Clock.h"
 #include "platform/UserPrompts.h"
 
 #include <cstdio>
@@ -34,6 +35,7 @@ bool DeviceRecord::connect() {
     bool owed = false;
     {
         std::lock_guard guard(valuesLock_);
+        values_.health = {};
         for (ParameterState& state : values_.parameterStates)
             if (state.onRelay() || state.status == ParameterStatus::ReadFailed)
                 state = {};
@@ -258,6 +260,7 @@ void DeviceRecord::storeReply(const ModbusTransaction& transaction) {
             }
             break;
         }
+        values_.health.countReply(wallClockSeconds());
         values_.missedReplies = 0;
         values_.linkState = 1;
     }
@@ -268,6 +271,7 @@ void DeviceRecord::recordNoReply(const ModbusTransaction& transaction) {
     bool moreWrites = false;
     {
         std::lock_guard guard(valuesLock_);
+        values_.health.countNoReply();
         if (isKind(transaction, TransactionKind::ReadParameter) || isKind(transaction, TransactionKind::WriteParameter))
             noteFailureLocked(transaction, ParameterFailure::NoReply);
         if (isKind(transaction, TransactionKind::WriteParameter))
@@ -286,6 +290,7 @@ void DeviceRecord::recordBadReply(const ModbusTransaction& transaction) {
     bool moreWrites = false;
     {
         std::lock_guard guard(valuesLock_);
+        values_.health.countBadReply();
         if (isKind(transaction, TransactionKind::ReadParameter) || isKind(transaction, TransactionKind::WriteParameter))
             noteFailureLocked(transaction, ParameterFailure::BadReply);
         if (isKind(transaction, TransactionKind::WriteParameter))

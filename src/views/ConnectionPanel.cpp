@@ -1,4 +1,5 @@
 #include "model/CZELTConfigurationDoc.h"
+#include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "platform/UserPrompts.h"
 
@@ -46,6 +47,18 @@ constexpr LabelSpec kLabels[] = {
     {"Подключение устройства:", 26}, {"Используемый протокол:", 46}, {"Коммуникационный порт:", 66},
     {"Сетевой адрес:", 86},          {"Скорость обмена:", 106},
 };
+
+// The link's figures since connect, in the band between the lower bar and
+// the banner.
+constexpr const char* kHealthHeading = "Обмен с устройством с момента подключения";
+constexpr int kHealthHeadingY = 154;
+constexpr const char* kHealthLabels[] = {"Запросов:", "Принято ответов:", "Ошибочных ответов:", "Нет ответа:",
+                                         "Последний ответ:"};
+constexpr int kHealthTop = 180;
+constexpr int kHealthLineStep = 20;
+constexpr int kHealthValueLeft = kControlLeft;
+constexpr int kHealthValueWidth = 200;
+constexpr const char* kNoReplyYet = "нет";
 
 void setTextIfDifferent(QLineEdit* box, const char* wanted) {
     const QString text = QString::fromUtf8(wanted);
@@ -129,6 +142,7 @@ void ConnectionPanel::Activate(std::uint8_t device, std::uint16_t) {
     DeviceRecord& record = owner().document().devices[deviceIndex];
     setConnectedEnabling(record.linkState() == 1, record.port.isOpen());
     bannerHidden_ = record.linkState() == 1; // the view repaints whole after Activate
+    shownHealth_ = record.linkHealth();
     portList_->setCurrentIndex(record.comPortChoice);
     addressList_->setCurrentIndex(record.addressChoice);
     speedList_->setCurrentIndex(record.speedChoice);
@@ -154,6 +168,10 @@ void ConnectionPanel::Refresh() {
     if (up != bannerHidden_) {
         bannerHidden_ = up;
         owner().update(bannerRect());
+    }
+    if (const LinkHealth health = record.linkHealth(); health != shownHealth_) {
+        shownHealth_ = health;
+        owner().update(healthRect());
     }
     storeChoice(portList_, record.comPortChoice, comPortKey(deviceIndex));
     storeChoice(addressList_, record.addressChoice, addressKey(deviceIndex));
@@ -189,6 +207,18 @@ void ConnectionPanel::Paint(QPainter& dc) {
     for (const LabelSpec& label : kLabels)
         drawOpaqueTextAt(dc, 8, label.y, QString::fromUtf8(label.text), kWhite);
 
+    dc.setFont(headingFont_);
+    dc.setPen(colourFromBgr(kWhite));
+    drawOpaqueTextAt(dc, 8, kHealthHeadingY, QString::fromUtf8(kHealthHeading), kBarColour);
+    dc.setFont(textFont_);
+    dc.setPen(colourFromBgr(kLabelColour));
+    const QStringList figures = linkHealthTexts();
+    for (int line = 0; line < figures.size(); ++line) {
+        const int y = kHealthTop + line * kHealthLineStep;
+        drawOpaqueTextAt(dc, 8, y, QString::fromUtf8(kHealthLabels[line]), kWhite);
+        drawOpaqueTextAt(dc, kHealthValueLeft, y, figures[line], kWhite);
+    }
+
     if (record.linkState() == 0) {
         dc.setFont(bannerFont_);
         dc.setPen(colourFromBgr(kBannerColour));
@@ -196,6 +226,19 @@ void ConnectionPanel::Paint(QPainter& dc) {
                     QStringLiteral("Устройство не используется."));
     }
     dc.restore();
+}
+
+QStringList ConnectionPanel::linkHealthTexts() const {
+    const LinkHealth health = owner().document().devices[deviceIndex].linkHealth();
+    return {QString::number(health.transactions()), QString::number(health.replies),
+            QString::number(health.badReplies), QString::number(health.noReplies),
+            health.lastReplySeconds == 0 ? QString::fromUtf8(kNoReplyYet)
+                                         : QString::fromStdString(formatLocalTime(health.lastReplySeconds))};
+}
+
+QRect ConnectionPanel::healthRect() const {
+    constexpr int lines = static_cast<int>(std::size(kHealthLabels));
+    return {kHealthValueLeft, kHealthTop, kHealthValueWidth, lines * kHealthLineStep};
 }
 
 QRect ConnectionPanel::bannerRect() const { return {0, 300, owner().width(), owner().height() - 300}; }

@@ -1,14 +1,18 @@
 // The panel where the user picks a device's COM port, network address and
 // speed, and connects or disconnects it. The choices go to the device's record
 // and, within one refresh period, to the profile; the two boxes show whether
-// the link is up and the protocol it speaks.
+// the link is up and the protocol it speaks. Below the controls the panel
+// shows how the link has fared since it was connected.
 #pragma once
 
 #include "views/DevicePanel.h"
 #include "views/PanelCommands.h"
 
+#include "comm/LinkHealth.h"
+
 #include <QFont>
 #include <QRect>
+#include <QStringList>
 
 #include <array>
 
@@ -38,6 +42,8 @@ public:
     QComboBox* speedList() const { return speedList_; }
     QPushButton* connectButton() const { return connectButton_; }
     QPushButton* disconnectButton() const { return disconnectButton_; }
+    // The figures drawn beside the link-health labels, top to bottom.
+    QStringList linkHealthTexts() const;
 
 private:
     QLineEdit* createBox(int id, int top, const char* text);
@@ -47,6 +53,7 @@ private:
     void storeChoice(QComboBox* list, std::uint8_t& choice, const std::string& key);
     void updateTreeIcon(int device);
     QRect bannerRect() const;
+    QRect healthRect() const;
     std::array<QWidget*, 7> controls() const;
 
     QFont headingFont_;
@@ -61,4 +68,5 @@ private:
     QPushButton* connectButton_ = nullptr;
     QPushButton* disconnectButton_ = nullptr;
     bool bannerHidden_ = false; // the link state the banner was last drawn for
+    LinkHealth shownHealth_;    // the figures last drawn
 };

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <fcntl.h>
@@ -189,6 +190,41 @@ private slots:
         click(panel_->disconnectButton());
         QVERIFY(!fixture_->document.devices[0].port.isOpen());
         verifyConnectedEnabling(false);
+    }
+
+    // The figures since connect under the lower bar: zero before, each
+    // outcome of a faulty line counted while connected, kept after
+    // disconnecting.
+    void linkHealthFollowsTheLine() {
+        ScopedScriptedPrompts prompts;
+        SimOptions options;
+        options.seed = 5;
+        options.dropProbability = 0.3;
+        options.corruptProbability = 0.3;
+        SimulatedRelay relay(options);
+        QVERIFY2(relay.startPty(), relay.lastError().c_str());
+        PanelTestEnvironment::linkPort(6, QString::fromStdString(relay.ptyPath()));
+        fixture_->select(6, PanelKind::Connection);
+        panel_->portList()->setCurrentIndex(5); // COM6
+        QCOMPARE(panel_->linkHealthTexts(), (QStringList{"0", "0", "0", "0", "нет"}));
+        const QRect figures(160, 180, 120, 100);
+        const QImage idle = fixture_->image().copy(figures);
+        QVERIFY(countPixels(idle, idle.rect(), kHeadingBlue) > 10);
+
+        click(panel_->connectButton());
+        const DeviceRecord& record = fixture_->document.devices[6];
+        QTRY_VERIFY2_WITH_TIMEOUT(record.linkHealth().transactions() >= 30 && record.linkHealth().badReplies > 0 &&
+                                      record.linkHealth().noReplies > 0,
+                                  qPrintable(panel_->linkHealthTexts().join(' ')),
+                                  30000);
+        QTRY_VERIFY_WITH_TIMEOUT(fixture_->image().copy(figures) != idle, 1000);
+        click(panel_->disconnectButton());
+        const LinkHealth health = record.linkHealth();
+        const QStringList shown = panel_->linkHealthTexts();
+        QCOMPARE(shown.mid(0, 4), (QStringList{QString::number(health.transactions()), QString::number(health.replies),
+                                               QString::number(health.badReplies),
+                                               QString::number(health.noReplies)}));
+        QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(shown[4]).hasMatch(), qPrintable(shown[4]));
     }
 
     void openFailureKeepsChoicesOpen() {
