@@ -8,12 +8,12 @@
 namespace {
 // One ReadState exchange with `address` on an open port; true when an
 // accepted reply came from that address.
-bool probe(SerialPort& port, ModbusTransaction& transaction, int address) {
+bool probe(SerialPort& port, ModbusTransaction& transaction, int address, const std::function<void()>& pump) {
     fillRequest(transaction, static_cast<std::uint8_t>(address), 0, 0);
     transaction.replyLength = 0;
     if (!port.enqueueOneShot(&transaction))
         return false;
-    port.waitUntilNotPending(&transaction);
+    port.waitUntilNotPending(&transaction, pump);
     return port.isOpen() && checkModbusReply(transaction.tag, transaction) != 0 &&
            transaction.reply[0] == address;
 }
@@ -47,7 +47,7 @@ LineScanner::Outcome LineScanner::scan(const ScanLine& line, const std::vector<S
         }
         if (progress)
             progress({static_cast<int>(k), static_cast<int>(order.size()), at});
-        if (!probe(port, transaction, at.address))
+        if (!probe(port, transaction, at.address, pump))
             continue;
         ScanFind find{at.speedIndex, at.address, {}};
         std::copy_n(transaction.reply + 2, find.stateBytes.size(), find.stateBytes.begin());

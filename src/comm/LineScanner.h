@@ -36,6 +36,9 @@ public:
     // Called before each probe; true ends the search there.
     std::function<bool()> stopRequested;
     std::function<void(const ScanStep&)> progress;
+    // Called every 10 ms while a probe waits for its reply, so that a window
+    // can keep painting; may be empty.
+    std::function<void()> pump;
     // OpenFailed when the line cannot be opened (the port layer has shown
     // why; openErrorDetail() tells it too); what was found until then stays.
     Outcome scan(const ScanLine& line, const std::vector<ScanProbe>& order, bool findAll);

@@ -1,4 +1,5 @@
 #include "model/CZELTConfigurationDoc.h"
+#include "comm/LineScanner.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "platform/UserPrompts.h"
@@ -14,8 +15,10 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 
 namespace {
@@ -33,6 +36,7 @@ constexpr int kDroppedRows = 276 / kListHeight;
 constexpr int kButtonLeft = 272;
 constexpr int kButtonWidth = 416 - 272;
 constexpr int kButtonHeight = 40;
+constexpr int kFindButtonLeft = 432; // beside "Подключить"
 
 constexpr const char* kLinkDown = "Отключено";
 constexpr const char* kLinkUp = "Подключено";
@@ -93,6 +97,8 @@ ConnectionPanel::ConnectionPanel(CZELTConfigurationView& owner)
     speedList_->setCurrentIndex(3);
     connectButton_ = createButton(ControlId::ConnectButton, 22, "Подключить", true);
     disconnectButton_ = createButton(ControlId::DisconnectButton, 82, "Отключить", false);
+    findDeviceButton_ = createButton(ControlId::FindDeviceButton, 22, "Найти устройство...", true);
+    findDeviceButton_->move(kFindButtonLeft, 22);
 }
 
 ConnectionPanel::~ConnectionPanel() {
@@ -100,8 +106,9 @@ ConnectionPanel::~ConnectionPanel() {
         delete control;
 }
 
-std::array<QWidget*, 7> ConnectionPanel::controls() const {
-    return {linkStateBox_, protocolBox_, portList_, addressList_, speedList_, connectButton_, disconnectButton_};
+std::array<QWidget*, 8> ConnectionPanel::controls() const {
+    return {linkStateBox_, protocolBox_, portList_, addressList_, speedList_, connectButton_, disconnectButton_,
+            findDeviceButton_};
 }
 
 QLineEdit* ConnectionPanel::createBox(int id, int top, const char* text) {
@@ -156,6 +163,7 @@ void ConnectionPanel::setConnectedEnabling(bool connected, bool portOpen) {
         list->setEnabled(!connected);
     connectButton_->setEnabled(!connected);
     disconnectButton_->setEnabled(connected || portOpen);
+    findDeviceButton_->setEnabled(!connected && !portOpen);
 }
 
 void ConnectionPanel::Refresh() {
@@ -262,6 +270,7 @@ void ConnectionPanel::connectDevice() {
     record.setLinkState(1);
     setEnabledNow(connectButton_, false);
     setEnabledNow(disconnectButton_, true);
+    findDeviceButton_->setEnabled(false);
     for (QComboBox* list : {portList_, addressList_, speedList_})
         list->setEnabled(false);
     updateTreeIcon(device);
@@ -276,10 +285,63 @@ void ConnectionPanel::disconnectDevice() {
     record.disconnect();
     setEnabledNow(connectButton_, true);
     setEnabledNow(disconnectButton_, false);
+    findDeviceButton_->setEnabled(true);
     for (QComboBox* list : {portList_, addressList_, speedList_})
         list->setEnabled(true);
     updateTreeIcon(device);
     owner().update();
+}
+
+// Searches the chosen port at every speed and at the addresses of the list,
+// the chosen pair first, in a window with a cancel button; the first relay
+// that answers sets the address and speed lists (and, at the next refresh,
+// the record and the profile).
+void ConnectionPanel::findDevice() {
+    CZELTConfigurationDoc& document = owner().document();
+    if (document.devices[document.currentDevice].port.isOpen()) {
+        prompts().showMessage({"Порт уже используется...", "", MessageIcon::Warning, MessageButtons::Ok, ""});
+        return;
+    }
+    const int com = portList_->currentData().toInt();
+    std::vector<int> speeds, addresses;
+    for (int row = 0; row < speedList_->count(); ++row)
+        speeds.push_back(row);
+    for (int row = 0; row < addressList_->count(); ++row)
+        addresses.push_back(addressList_->itemData(row).toInt());
+    const std::vector<ScanProbe> order =
+        scanOrder(speeds, addresses, ScanProbe{speedList_->currentIndex(), addressList_->currentData().toInt()});
+
+    QProgressDialog progress(QString(), QString::fromUtf8("Отмена"), 0, static_cast<int>(order.size()), &owner());
+    progress.setWindowTitle(QString::fromUtf8("Поиск устройства"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    LineScanner scanner;
+    scanner.stopRequested = [&progress] { return progress.wasCanceled(); };
+    scanner.progress = [&progress, com](const ScanStep& step) {
+        progress.setLabelText(QString::fromUtf8("COM%1: скорость %2, адрес %3")
+                                  .arg(com)
+                                  .arg(SerialPort::baudForIndex(step.at.speedIndex))
+                                  .arg(step.at.address));
+        progress.setValue(step.probe);
+    };
+    scanner.pump = [] { QCoreApplication::processEvents(); };
+    progress.show();
+    const LineScanner::Outcome outcome = scanner.scan({com, ""}, order, false);
+    progress.close();
+    if (outcome != LineScanner::Outcome::Done) // cancelled, or the port layer has shown why it cannot open
+        return;
+    if (scanner.found().empty()) {
+        const std::string text = "Устройство не найдено на порту COM" + std::to_string(com);
+        prompts().showMessage({text, "", MessageIcon::Warning, MessageButtons::Ok,
+                               "Проверены скорости 9600..115200 и адреса 1..9."});
+        return;
+    }
+    const ScanFind& found = scanner.found().front();
+    addressList_->setCurrentIndex(addressList_->findData(found.address));
+    speedList_->setCurrentIndex(found.speedIndex);
+    Refresh();
 }
 
 void ConnectionPanel::updateTreeIcon(int device) {

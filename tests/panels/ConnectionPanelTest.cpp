@@ -11,6 +11,8 @@
 #include "views/ConnectionPanel.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QProgressDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -225,6 +227,59 @@ private slots:
                                                QString::number(health.badReplies),
                                                QString::number(health.noReplies)}));
         QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(shown[4]).hasMatch(), qPrintable(shown[4]));
+    }
+
+    // "Найти устройство..." sets the address and speed to the relay that
+    // answers on the chosen port, says so when none does, and stops at once
+    // when cancelled.
+    void findDeviceSetsTheListsToTheRelayFound() {
+        ScopedScriptedPrompts prompts;
+        SimOptions options;
+        options.baud = 38400;
+        options.address = 5;
+        options.matchBaud = true;
+        SimulatedRelay relay(options);
+        QVERIFY2(relay.startPty(), relay.lastError().c_str());
+        PanelTestEnvironment::linkPort(8, QString::fromStdString(relay.ptyPath()));
+        fixture_->select(5, PanelKind::Connection);
+        panel_->portList()->setCurrentIndex(7); // COM8
+        QVERIFY(panel_->findDeviceButton()->isEnabled());
+        click(panel_->findDeviceButton());
+        QCOMPARE(panel_->addressList()->currentText(), QStringLiteral("5"));
+        QCOMPARE(panel_->speedList()->currentText(), QStringLiteral("38400"));
+        QCOMPARE(profile_.getInt(kProfileSection, "Device5_Address", -1), 4);
+        QCOMPARE(profile_.getInt(kProfileSection, "Device5_COMSpeed", -1), 2);
+        QCOMPARE(relay.stats().requestCount(0x40), 1L);
+        QVERIFY(prompts.messages().empty());
+        QVERIFY(!fixture_->document.devices[5].port.isOpen());
+
+        // Connected, the search is not offered.
+        click(panel_->connectButton());
+        QTRY_COMPARE_WITH_TIMEOUT(panel_->linkStateBox()->text(), QStringLiteral("Подключено"), 3000);
+        QVERIFY(!panel_->findDeviceButton()->isEnabled());
+        click(panel_->disconnectButton());
+        QVERIFY(panel_->findDeviceButton()->isEnabled());
+
+        relay.setSilent(true);
+        click(panel_->findDeviceButton());
+        const auto messages = prompts.messages();
+        QCOMPARE(messages.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(messages[0].text), QStringLiteral("Устройство не найдено на порту COM8"));
+        QCOMPARE(panel_->addressList()->currentText(), QStringLiteral("5"));
+
+        const long before = relay.stats().silenced + relay.stats().otherAddress;
+        bool cancelled = false;
+        whenModalDialogShows([&cancelled](QDialog& dialog) {
+            if (auto* progress = qobject_cast<QProgressDialog*>(&dialog)) {
+                progress->cancel();
+                cancelled = true;
+            }
+        });
+        click(panel_->findDeviceButton());
+        QVERIFY(cancelled);
+        QCOMPARE(prompts.messages().size(), std::size_t{1});
+        QVERIFY(relay.stats().silenced + relay.stats().otherAddress - before < 10);
+        QCOMPARE(panel_->speedList()->currentText(), QStringLiteral("38400"));
     }
 
     void openFailureKeepsChoicesOpen() {
