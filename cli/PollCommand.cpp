@@ -1,10 +1,12 @@
 // zeltctl poll: opens a line with the configurator's serial port, polls the
 // device's state and analog values in turn, and prints each outcome. Ends
-// after --count transactions or at SIGINT, with a statistics line.
+// after --count transactions or at SIGINT, with the link's figures (the
+// connection panel's link health) on a statistics line.
 #include "cli/CliCommand.h"
 #include "cli/CliOptions.h"
 #include "cli/ExitStatus.h"
 #include "cli/LineTrace.h"
+#include "comm/LinkHealth.h"
 #include "comm/ModbusFrames.h"
 #include "comm/SerialPort.h"
 #include "platform/Clock.h"
@@ -25,6 +27,7 @@ struct FinishedExchange {
     TransactionKind kind;
     PollOutcome outcome;
     std::string replyHex;
+    std::int64_t finishedAt; // wall clock seconds
 };
 
 // What the scheduler thread hands to the printing thread.
@@ -36,7 +39,8 @@ public:
     void record(const ModbusTransaction& t, PollOutcome outcome) {
         {
             std::lock_guard guard(lock_);
-            finished_.push_back({static_cast<TransactionKind>(tagKind(t.tag)), outcome, hexBytes(t.reply, t.replyLength)});
+            finished_.push_back({static_cast<TransactionKind>(tagKind(t.tag)), outcome, hexBytes(t.reply, t.replyLength),
+                                 wallClockSeconds()});
         }
         ready.set();
     }
@@ -89,20 +93,23 @@ const char* outcomeName(PollOutcome outcome) {
     return "no-reply";
 }
 
-struct PollCounts {
-    long transactions = 0, replies = 0, badReplies = 0, noReplies = 0;
-
-    void add(PollOutcome outcome) {
-        ++transactions;
-        replies += outcome == PollOutcome::Reply;
-        badReplies += outcome == PollOutcome::BadReply;
-        noReplies += outcome == PollOutcome::NoReply;
+void count(LinkHealth& health, const FinishedExchange& exchange) {
+    switch (exchange.outcome) {
+    case PollOutcome::Reply:
+        health.countReply(exchange.finishedAt);
+        break;
+    case PollOutcome::BadReply:
+        health.countBadReply();
+        break;
+    case PollOutcome::NoReply:
+        health.countNoReply();
+        break;
     }
-};
+}
 
 // Prints outcomes until `limit` transactions (0 = no limit) or an interrupt.
-PollCounts printOutcomes(PollSession& session, AutoResetEvent& interrupt, long limit) {
-    PollCounts counts;
+LinkHealth printOutcomes(PollSession& session, AutoResetEvent& interrupt, long limit) {
+    LinkHealth counts;
     for (;;) {
         int woken = waitForAny({&interrupt, &session.ready}, kWaitForever);
         if (woken == kWaitFailed)
@@ -110,10 +117,10 @@ PollCounts printOutcomes(PollSession& session, AutoResetEvent& interrupt, long l
         if (woken == 0)
             return counts;
         for (const FinishedExchange& exchange : session.take()) {
-            counts.add(exchange.outcome);
+            count(counts, exchange);
             std::printf("%s %s%s%s\n", transactionKindName(exchange.kind), outcomeName(exchange.outcome),
                         exchange.replyHex.empty() ? "" : " ", exchange.replyHex.c_str());
-            if (limit > 0 && counts.transactions >= limit) {
+            if (limit > 0 && counts.transactions() >= limit) {
                 std::fflush(stdout);
                 return counts;
             }
@@ -149,10 +156,12 @@ int runPoll(const ParsedCommandLine& args) {
     port.addCyclic(&analog);
     int status = 0;
     if (port.openPort()) {
-        const PollCounts counts = printOutcomes(session, interrupt, limit);
+        const LinkHealth counts = printOutcomes(session, interrupt, limit);
         port.closePort();
-        std::printf("transactions %ld, reply %ld, bad-reply %ld, no-reply %ld\n", counts.transactions, counts.replies,
-                    counts.badReplies, counts.noReplies);
+        const std::string lastReply =
+            counts.lastReplySeconds == 0 ? std::string("none") : formatLocalTime(counts.lastReplySeconds);
+        std::printf("transactions %u, reply %u, bad-reply %u, no-reply %u, last reply %s\n", counts.transactions(),
+                    counts.replies, counts.badReplies, counts.noReplies, lastReply.c_str());
         if (counts.replies == 0) {
             std::fprintf(stderr, "zeltctl poll: no transaction got a reply\n");
             status = kExitNoReply;
@@ -173,7 +182,8 @@ CommandRegistration reg{
         .summary =
             "Polls a relay's state and analog values in turn and prints each outcome (reply, bad-reply,\n"
             "no-reply) with the reply's bytes; ends after --count transactions or at SIGINT, with a\n"
-            "statistics line. Exit status 2 when the line cannot be opened, 3 when no transaction got a\n"
+            "statistics line: transactions, accepted, rejected and missing replies, and the local time\n"
+            "of the last accepted reply (\"none\" when none came). Exit status 2 when the line cannot be opened, 3 when no transaction got a\n"
             "reply.",
         .options = concatenated({{"--count", "K", "stop after K transactions (default 0: until SIGINT)"}},
                                 lineOptionSyntaxes()),

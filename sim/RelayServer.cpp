@@ -81,6 +81,8 @@ void RelayServer::noteIncomplete(const RequestFramer& framer) {
 }
 
 void RelayServer::serve(const RequestBytes& request) {
+    if (options_.matchBaud && !line_.runsAt(options_.baud))
+        return; // at another speed the relay would have received garbage
     const Clock::time_point received = Clock::now();
     const RequestBytes reply = device_.handle(request);
     if (reply.empty())

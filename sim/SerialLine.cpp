@@ -20,6 +20,12 @@ bool setNonBlocking(int fd) {
 }
 } // namespace
 
+bool SerialLine::runsAt(int baud) const {
+    termios settings{};
+    const auto speed = termiosSpeed(baud);
+    return speed && tcgetattr(fd_, &settings) == 0 && cfgetospeed(&settings) == *speed;
+}
+
 bool configureRawLine(int fd, int baud) {
     const auto speed = termiosSpeed(baud);
     if (!speed) {

@@ -20,6 +20,9 @@ public:
     void close();
 
     int fd() const { return fd_; }
+    // True when the line is set to `baud` (for a pseudo-terminal: as its
+    // master under test last set it).
+    bool runsAt(int baud) const;
     const std::string& path() const { return path_; }
 
 private:

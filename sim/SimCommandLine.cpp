@@ -125,7 +125,7 @@ SimProgramOptions parseSimCommandLine(int argc, const char* const* argv) {
             options.version = true;
             return options;
         }
-        const bool flag = name == "--pty" || name == "--wire-time";
+        const bool flag = name == "--pty" || name == "--wire-time" || name == "--match-baud";
         if (flag && inlineValue)
             throw SimUsageError(name + " takes no value");
         if (name == "--pty") {
@@ -134,6 +134,10 @@ SimProgramOptions parseSimCommandLine(int argc, const char* const* argv) {
         }
         if (name == "--wire-time") {
             options.relay.wireTime = true;
+            continue;
+        }
+        if (name == "--match-baud") {
+            options.relay.matchBaud = true;
             continue;
         }
         const auto handler = valueOptions().find(name);
@@ -166,6 +170,8 @@ std::string simUsageText() {
            "  --address A        slave address 1..247; 0 answers every address (default 1)\n"
            "  --wire-time        behave as a real line at the baud: wait the request's wire time,\n"
            "                     then send each reply byte at the character time (11 bits)\n"
+           "  --match-baud       on a pseudo-terminal, leave requests unanswered while the master has\n"
+           "                     set the line to another speed (as garbled bytes on a real line)\n"
            "  --reply-delay MS   extra delay before each reply\n"
            "  --parameters FILE  start with the parameter set of FILE.prm instead of the defaults\n"
            "\n"

@@ -8,6 +8,7 @@ struct SimOptions {
     int address = 1;                // 0 answers every address
     int baud = 9600;                // applied to the line; with wireTime also paces bytes
     bool wireTime = false;          // wait the request's own wire time, then pace each reply byte at 11 bits
+    bool matchBaud = false;         // on a pseudo-terminal: requests sent at another speed go unanswered
     int replyDelayMs = 0;           // extra delay before answering
     unsigned seed = 1;              // state/analog dynamics and fault injection are deterministic for a seed
     double dropProbability = 0;     // no reply

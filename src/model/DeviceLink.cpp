@@ -2,6 +2,7 @@
 // single write, and the callbacks that turn replies into record contents.
 #include "comm/ModbusFrames.h"
 #include "model/DeviceRecord.h"
+#include "platform/Clock.h"
 #include "platform/UserPrompts.h"
 
 #include <cstdio>
@@ -34,6 +35,7 @@ bool DeviceRecord::connect() {
     bool owed = false;
     {
         std::lock_guard guard(valuesLock_);
+        values_.health = {};
         for (ParameterState& state : values_.parameterStates)
             if (state.onRelay() || state.status == ParameterStatus::ReadFailed)
                 state = {};
@@ -258,6 +260,7 @@ void DeviceRecord::storeReply(const ModbusTransaction& transaction) {
             }
             break;
         }
+        values_.health.countReply(wallClockSeconds());
         values_.missedReplies = 0;
         values_.linkState = 1;
     }
@@ -278,6 +281,10 @@ void DeviceRecord::recordFailedExchange(const ModbusTransaction& transaction, Pa
     bool moreWrites = false;
     {
         std::lock_guard guard(valuesLock_);
+        if (failure == ParameterFailure::NoReply)
+            values_.health.countNoReply();
+        else
+            values_.health.countBadReply();
         if (isKind(transaction, TransactionKind::ReadParameter) || isKind(transaction, TransactionKind::WriteParameter))
             noteFailureLocked(transaction, failure);
         if (isKind(transaction, TransactionKind::WriteParameter))

@@ -68,6 +68,11 @@ std::uint8_t DeviceRecord::linkState() const {
     return values_.linkState;
 }
 
+LinkHealth DeviceRecord::linkHealth() const {
+    std::lock_guard guard(valuesLock_);
+    return values_.health;
+}
+
 void DeviceRecord::setLinkState(std::uint8_t state) {
     std::lock_guard guard(valuesLock_);
     values_.linkState = state;

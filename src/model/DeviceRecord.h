@@ -52,6 +52,7 @@ public:
     DeviceValues values() const;
     std::uint8_t linkState() const;
     void setLinkState(std::uint8_t state);
+    LinkHealth linkHealth() const;
     std::uint8_t parameterValue(int row) const;
     ParameterState parameterState(int row) const;
     // Values that did not come from the relay (a file, a caller): their rows

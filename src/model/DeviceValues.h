@@ -3,6 +3,7 @@
 // whole copies, so a reader always sees one reply's contents as a unit.
 #pragma once
 
+#include "comm/LinkHealth.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStatus.h"
 
@@ -22,6 +23,7 @@ struct DeviceValues {
     // Accepted replies so far, so a reader can tell a fresh poll from an old one.
     std::uint32_t stateReplies = 0;
     std::uint32_t analogReplies = 0;
+    LinkHealth health; // since the last connect
 
     std::uint8_t parameter(int number) const { return parameterValues[numberToRow[number]]; }
     ParameterState parameterState(int number) const { return parameterStates[numberToRow[number]]; }

@@ -29,7 +29,7 @@ constexpr const char* kControlIdProperty = "controlId";
 
 bool isConnectionButton(int id)
 {
-    return id == ControlId::ConnectButton || id == ControlId::DisconnectButton;
+    return id == ControlId::ConnectButton || id == ControlId::DisconnectButton || id == ControlId::FindDeviceButton;
 }
 
 // The click entries of the dispatch, in their matching order.
@@ -210,8 +210,10 @@ void CZELTConfigurationView::OnPanelCommand(int id)
         if (ConnectionCommands* connection = connectionCommands()) {
             if (id == ConnectButton)
                 connection->connectDevice();
-            else
+            else if (id == DisconnectButton)
                 connection->disconnectDevice();
+            else
+                connection->findDevice();
         }
         return;
     }

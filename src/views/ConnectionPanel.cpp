@@ -1,4 +1,6 @@
 #include "model/CZELTConfigurationDoc.h"
+#include "comm/LineScanner.h"
+#include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "platform/UserPrompts.h"
 
@@ -13,8 +15,10 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 
 namespace {
@@ -32,6 +36,7 @@ constexpr int kDroppedRows = 276 / kListHeight;
 constexpr int kButtonLeft = 272;
 constexpr int kButtonWidth = 416 - 272;
 constexpr int kButtonHeight = 40;
+constexpr int kFindButtonLeft = 432; // beside "Подключить"
 
 constexpr const char* kLinkDown = "Отключено";
 constexpr const char* kLinkUp = "Подключено";
@@ -46,6 +51,18 @@ constexpr LabelSpec kLabels[] = {
     {"Подключение устройства:", 26}, {"Используемый протокол:", 46}, {"Коммуникационный порт:", 66},
     {"Сетевой адрес:", 86},          {"Скорость обмена:", 106},
 };
+
+// The link's figures since connect, in the band between the lower bar and
+// the banner.
+constexpr const char* kHealthHeading = "Обмен с устройством с момента подключения";
+constexpr int kHealthHeadingY = 154;
+constexpr const char* kHealthLabels[] = {"Запросов:", "Принято ответов:", "Ошибочных ответов:", "Нет ответа:",
+                                         "Последний ответ:"};
+constexpr int kHealthTop = 180;
+constexpr int kHealthLineStep = 20;
+constexpr int kHealthValueLeft = kControlLeft;
+constexpr int kHealthValueWidth = 200;
+constexpr const char* kNoReplyYet = "нет";
 
 void setTextIfDifferent(QLineEdit* box, const char* wanted) {
     const QString text = QString::fromUtf8(wanted);
@@ -80,6 +97,8 @@ ConnectionPanel::ConnectionPanel(CZELTConfigurationView& owner)
     speedList_->setCurrentIndex(3);
     connectButton_ = createButton(ControlId::ConnectButton, 22, "Подключить", true);
     disconnectButton_ = createButton(ControlId::DisconnectButton, 82, "Отключить", false);
+    findDeviceButton_ = createButton(ControlId::FindDeviceButton, 22, "Найти устройство...", true);
+    findDeviceButton_->move(kFindButtonLeft, 22);
 }
 
 ConnectionPanel::~ConnectionPanel() {
@@ -87,8 +106,9 @@ ConnectionPanel::~ConnectionPanel() {
         delete control;
 }
 
-std::array<QWidget*, 7> ConnectionPanel::controls() const {
-    return {linkStateBox_, protocolBox_, portList_, addressList_, speedList_, connectButton_, disconnectButton_};
+std::array<QWidget*, 8> ConnectionPanel::controls() const {
+    return {linkStateBox_, protocolBox_, portList_, addressList_, speedList_, connectButton_, disconnectButton_,
+            findDeviceButton_};
 }
 
 QLineEdit* ConnectionPanel::createBox(int id, int top, const char* text) {
@@ -129,6 +149,7 @@ void ConnectionPanel::Activate(std::uint8_t device, std::uint16_t) {
     DeviceRecord& record = owner().document().devices[deviceIndex];
     setConnectedEnabling(record.linkState() == 1, record.port.isOpen());
     bannerHidden_ = record.linkState() == 1; // the view repaints whole after Activate
+    shownHealth_ = record.linkHealth();
     portList_->setCurrentIndex(record.comPortChoice);
     addressList_->setCurrentIndex(record.addressChoice);
     speedList_->setCurrentIndex(record.speedChoice);
@@ -142,6 +163,7 @@ void ConnectionPanel::setConnectedEnabling(bool connected, bool portOpen) {
         list->setEnabled(!connected);
     connectButton_->setEnabled(!connected);
     disconnectButton_->setEnabled(connected || portOpen);
+    findDeviceButton_->setEnabled(!connected && !portOpen);
 }
 
 void ConnectionPanel::Refresh() {
@@ -154,6 +176,10 @@ void ConnectionPanel::Refresh() {
     if (up != bannerHidden_) {
         bannerHidden_ = up;
         owner().update(bannerRect());
+    }
+    if (const LinkHealth health = record.linkHealth(); health != shownHealth_) {
+        shownHealth_ = health;
+        owner().update(healthRect());
     }
     storeChoice(portList_, record.comPortChoice, comPortKey(deviceIndex));
     storeChoice(addressList_, record.addressChoice, addressKey(deviceIndex));
@@ -189,6 +215,18 @@ void ConnectionPanel::Paint(QPainter& dc) {
     for (const LabelSpec& label : kLabels)
         drawOpaqueTextAt(dc, 8, label.y, QString::fromUtf8(label.text), kWhite);
 
+    dc.setFont(headingFont_);
+    dc.setPen(colourFromBgr(kWhite));
+    drawOpaqueTextAt(dc, 8, kHealthHeadingY, QString::fromUtf8(kHealthHeading), kBarColour);
+    dc.setFont(textFont_);
+    dc.setPen(colourFromBgr(kLabelColour));
+    const QStringList figures = linkHealthTexts();
+    for (int line = 0; line < figures.size(); ++line) {
+        const int y = kHealthTop + line * kHealthLineStep;
+        drawOpaqueTextAt(dc, 8, y, QString::fromUtf8(kHealthLabels[line]), kWhite);
+        drawOpaqueTextAt(dc, kHealthValueLeft, y, figures[line], kWhite);
+    }
+
     if (record.linkState() == 0) {
         dc.setFont(bannerFont_);
         dc.setPen(colourFromBgr(kBannerColour));
@@ -196,6 +234,19 @@ void ConnectionPanel::Paint(QPainter& dc) {
                     QStringLiteral("Устройство не используется."));
     }
     dc.restore();
+}
+
+QStringList ConnectionPanel::linkHealthTexts() const {
+    const LinkHealth health = owner().document().devices[deviceIndex].linkHealth();
+    return {QString::number(health.transactions()), QString::number(health.replies),
+            QString::number(health.badReplies), QString::number(health.noReplies),
+            health.lastReplySeconds == 0 ? QString::fromUtf8(kNoReplyYet)
+                                         : QString::fromStdString(formatLocalTime(health.lastReplySeconds))};
+}
+
+QRect ConnectionPanel::healthRect() const {
+    constexpr int lines = static_cast<int>(std::size(kHealthLabels));
+    return {kHealthValueLeft, kHealthTop, kHealthValueWidth, lines * kHealthLineStep};
 }
 
 QRect ConnectionPanel::bannerRect() const { return {0, 300, owner().width(), owner().height() - 300}; }
@@ -219,6 +270,7 @@ void ConnectionPanel::connectDevice() {
     record.setLinkState(1);
     setEnabledNow(connectButton_, false);
     setEnabledNow(disconnectButton_, true);
+    findDeviceButton_->setEnabled(false);
     for (QComboBox* list : {portList_, addressList_, speedList_})
         list->setEnabled(false);
     updateTreeIcon(device);
@@ -233,10 +285,63 @@ void ConnectionPanel::disconnectDevice() {
     record.disconnect();
     setEnabledNow(connectButton_, true);
     setEnabledNow(disconnectButton_, false);
+    findDeviceButton_->setEnabled(true);
     for (QComboBox* list : {portList_, addressList_, speedList_})
         list->setEnabled(true);
     updateTreeIcon(device);
     owner().update();
+}
+
+// Searches the chosen port at every speed and at the addresses of the list,
+// the chosen pair first, in a window with a cancel button; the first relay
+// that answers sets the address and speed lists (and, at the next refresh,
+// the record and the profile).
+void ConnectionPanel::findDevice() {
+    CZELTConfigurationDoc& document = owner().document();
+    if (document.devices[document.currentDevice].port.isOpen()) {
+        prompts().showMessage({"Порт уже используется...", "", MessageIcon::Warning, MessageButtons::Ok, ""});
+        return;
+    }
+    const int com = portList_->currentData().toInt();
+    std::vector<int> speeds, addresses;
+    for (int row = 0; row < speedList_->count(); ++row)
+        speeds.push_back(row);
+    for (int row = 0; row < addressList_->count(); ++row)
+        addresses.push_back(addressList_->itemData(row).toInt());
+    const std::vector<ScanProbe> order =
+        scanOrder(speeds, addresses, ScanProbe{speedList_->currentIndex(), addressList_->currentData().toInt()});
+
+    QProgressDialog progress(QString(), QString::fromUtf8("Отмена"), 0, static_cast<int>(order.size()), &owner());
+    progress.setWindowTitle(QString::fromUtf8("Поиск устройства"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    LineScanner scanner;
+    scanner.stopRequested = [&progress] { return progress.wasCanceled(); };
+    scanner.progress = [&progress, com](const ScanStep& step) {
+        progress.setLabelText(QString::fromUtf8("COM%1: скорость %2, адрес %3")
+                                  .arg(com)
+                                  .arg(SerialPort::baudForIndex(step.at.speedIndex))
+                                  .arg(step.at.address));
+        progress.setValue(step.probe);
+    };
+    scanner.pump = [] { QCoreApplication::processEvents(); };
+    progress.show();
+    const LineScanner::Outcome outcome = scanner.scan({com, ""}, order, false);
+    progress.close();
+    if (outcome != LineScanner::Outcome::Done) // cancelled, or the port layer has shown why it cannot open
+        return;
+    if (scanner.found().empty()) {
+        const std::string text = "Устройство не найдено на порту COM" + std::to_string(com);
+        prompts().showMessage({text, "", MessageIcon::Warning, MessageButtons::Ok,
+                               "Проверены скорости 9600..115200 и адреса 1..9."});
+        return;
+    }
+    const ScanFind& found = scanner.found().front();
+    addressList_->setCurrentIndex(addressList_->findData(found.address));
+    speedList_->setCurrentIndex(found.speedIndex);
+    Refresh();
 }
 
 void ConnectionPanel::updateTreeIcon(int device) {

@@ -1,14 +1,20 @@
 // The panel where the user picks a device's COM port, network address and
 // speed, and connects or disconnects it. The choices go to the device's record
 // and, within one refresh period, to the profile; the two boxes show whether
-// the link is up and the protocol it speaks.
+// the link is up and the protocol it speaks. "Найти устройство..." searches
+// the chosen port for a relay and sets the address and speed to the first
+// one that answers. Below the controls the panel
+// shows how the link has fared since it was connected.
 #pragma once
 
 #include "views/DevicePanel.h"
 #include "views/PanelCommands.h"
 
+#include "comm/LinkHealth.h"
+
 #include <QFont>
 #include <QRect>
+#include <QStringList>
 
 #include <array>
 
@@ -30,6 +36,7 @@ public:
     // Both act on the document's current device.
     void connectDevice() override;
     void disconnectDevice() override;
+    void findDevice() override;
 
     QLineEdit* linkStateBox() const { return linkStateBox_; }
     QLineEdit* protocolBox() const { return protocolBox_; }
@@ -38,6 +45,9 @@ public:
     QComboBox* speedList() const { return speedList_; }
     QPushButton* connectButton() const { return connectButton_; }
     QPushButton* disconnectButton() const { return disconnectButton_; }
+    QPushButton* findDeviceButton() const { return findDeviceButton_; }
+    // The figures drawn beside the link-health labels, top to bottom.
+    QStringList linkHealthTexts() const;
 
 private:
     QLineEdit* createBox(int id, int top, const char* text);
@@ -47,7 +57,8 @@ private:
     void storeChoice(QComboBox* list, std::uint8_t& choice, const std::string& key);
     void updateTreeIcon(int device);
     QRect bannerRect() const;
-    std::array<QWidget*, 7> controls() const;
+    QRect healthRect() const;
+    std::array<QWidget*, 8> controls() const;
 
     QFont headingFont_;
     QFont textFont_;
@@ -60,5 +71,7 @@ private:
     QComboBox* speedList_ = nullptr;
     QPushButton* connectButton_ = nullptr;
     QPushButton* disconnectButton_ = nullptr;
+    QPushButton* findDeviceButton_ = nullptr;
     bool bannerHidden_ = false; // the link state the banner was last drawn for
+    LinkHealth shownHealth_;    // the figures last drawn
 };

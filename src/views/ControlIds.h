@@ -24,6 +24,7 @@ inline constexpr int AddressList = 523;
 inline constexpr int SpeedList = 524;
 inline constexpr int ConnectButton = 525;
 inline constexpr int DisconnectButton = 526;
+inline constexpr int FindDeviceButton = 527;
 
 // Oscilloscope panel; per-trace controls are First... + trace (0..3).
 inline constexpr int StartButton = 559;

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
-// The connection panel's two buttons.
+// The connection panel's buttons.
 class ConnectionCommands {
 public:
     virtual void connectDevice() = 0;
     virtual void disconnectDevice() = 0;
+    virtual void findDevice() = 0;
 
 protected:
     ~ConnectionCommands() = default;

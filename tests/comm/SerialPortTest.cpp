@@ -3,8 +3,13 @@
 #include "comm/ModbusFrames.h"
 #include "platform/PortNames.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -114,6 +119,30 @@ TEST_F(ComMapping, TwoDevicesOnOneComNumberTheSecondIsRefusedTheFirstKeepsWorkin
     first.closePort();
     EXPECT_TRUE(second.openPort()); // free again once the first has closed
     second.closePort();
+}
+
+// flock(1) holds the line locked for its own process and its command's.
+TEST_F(PortFixture, ABusyLinesDetailNamesTheProcessesHoldingIt) {
+    std::string path = peer.slavePath();
+    char flock[] = "flock", sleepCommand[] = "sleep", seconds[] = "30";
+    char* argv[] = {flock, path.data(), sleepCommand, seconds, nullptr};
+    pid_t holder = -1;
+    ASSERT_EQ(posix_spawn(&holder, "/usr/bin/flock", nullptr, nullptr, argv, environ), 0);
+    bool refused = false;
+    for (int attempt = 0; attempt < 300 && !refused; ++attempt) {
+        refused = !port.openPort();
+        if (!refused) {
+            port.closePort();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    kill(holder, SIGTERM);
+    waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(port.lastOpenError().kind, SerialErrorKind::Busy);
+    const std::string detail = prompts.messages().back().detail;
+    EXPECT_NE(detail.find("Порт занят: "), std::string::npos) << detail;
+    EXPECT_NE(detail.find(std::to_string(holder) + " (flock)"), std::string::npos) << detail;
 }
 
 TEST_F(PortFixture, OpeningAnOpenPortSaysSoAndChangesNothing) {

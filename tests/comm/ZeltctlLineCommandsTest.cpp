@@ -3,7 +3,10 @@
 #include "PtyPeer.h"
 #include "sim/SimulatedRelay.h"
 
+#include "platform/Clock.h"
+
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -79,13 +82,52 @@ TEST(ZeltctlPoll, PollsStateAndAnalogInTurnAndCountsOutcomes) {
     EXPECT_EQ(out[1].rfind("read-analog reply 01 42 ", 0), 0u) << out[1];
     EXPECT_EQ(out[2].rfind("read-state reply ", 0), 0u) << out[2];
     EXPECT_EQ(out[3], "read-analog no-reply");
-    EXPECT_EQ(out[4], "transactions 4, reply 3, bad-reply 0, no-reply 1");
+    EXPECT_TRUE(std::regex_match(out[4], std::regex("transactions 4, reply 3, bad-reply 0, no-reply 1, "
+                                                     "last reply [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+        << out[4];
 
     const auto trace = lines(result.err);
     ASSERT_GE(trace.size(), 8u) << result.err;
     EXPECT_NE(trace[0].find("ms  -> read-state 01 40 01 D0"), std::string::npos) << trace[0];
     EXPECT_NE(trace[1].find("ms  <- read-state 01 40 "), std::string::npos) << trace[1];
     EXPECT_NE(trace[7].find("<- read-analog (silence)"), std::string::npos) << trace[7];
+}
+
+// The statistics line tallies the printed outcomes of a line that drops and
+// corrupts replies, and names the second of the last accepted one.
+TEST(ZeltctlPoll, StatisticsLineCountsEachOutcomeOfAFaultyLine) {
+    SimOptions options;
+    options.baud = 115200;
+    options.seed = 7;
+    options.dropProbability = 0.25;
+    options.corruptProbability = 0.25;
+    SimulatedRelay relay(options);
+    ASSERT_TRUE(relay.startPty());
+    const std::int64_t started = wallClockSeconds();
+    const ProgramResult result =
+        runZeltctl({"poll", "--port", relay.ptyPath(), "--baud", "115200", "--count", "40"});
+    const std::int64_t ended = wallClockSeconds();
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    auto out = lines(result.out);
+    ASSERT_EQ(out.size(), 41u) << result.out;
+    const std::string statistics = out.back();
+    out.pop_back();
+    int tally[3] = {};
+    for (const std::string& line : out) {
+        const std::size_t space = line.find(' ');
+        const std::string outcome = line.substr(space + 1, line.find(' ', space + 1) - space - 1);
+        tally[outcome == "reply" ? 0 : outcome == "bad-reply" ? 1 : 2] += 1;
+    }
+    EXPECT_GT(tally[1], 0) << result.out;
+    EXPECT_GT(tally[2], 0) << result.out;
+    const std::string counts = "transactions 40, reply " + std::to_string(tally[0]) + ", bad-reply " +
+                               std::to_string(tally[1]) + ", no-reply " + std::to_string(tally[2]) + ", last reply ";
+    ASSERT_EQ(statistics.rfind(counts, 0), 0u) << statistics;
+    const std::string lastReply = statistics.substr(counts.size());
+    bool inRun = false;
+    for (std::int64_t second = started; second <= ended; ++second)
+        inRun = inRun || formatLocalTime(second) == lastReply;
+    EXPECT_TRUE(inRun) << lastReply;
 }
 
 TEST(ZeltctlPoll, InterruptEndsWithTheStatisticsAndAnUnopenableLineExitsTwo) {
@@ -116,6 +158,7 @@ TEST(ZeltctlPoll, ExitsThreeWhenNoTransactionGotAReply) {
         const auto out = lines(result.out);
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(out.back().rfind("transactions 4, reply 0, ", 0), 0u) << out.back();
+        EXPECT_TRUE(out.back().ends_with(", last reply none")) << out.back();
         EXPECT_NE(result.err.find("zeltctl poll: no transaction got a reply"), std::string::npos)
             << result.err;
     }

@@ -1,5 +1,7 @@
-// The link operations against a simulated relay on a real pseudo-terminal.
+// The link operations against a simulated relay on a real pseudo-terminal,
+// and the link health they count.
 #include "LinkFixture.h"
+#include "platform/Clock.h"
 
 #include <atomic>
 #include <mutex>
@@ -317,5 +319,62 @@ TEST_F(DeviceLink, PollingAlternatesAndDisconnectKeepsTheValues) {
     EXPECT_LE(std::max(stats.requests[0x40], stats.requests[0x42]) -
                   std::min(stats.requests[0x40], stats.requests[0x42]),
               1u);
+}
+// The link health: each finished transaction counted by its outcome, the
+// time of the last accepted reply, and a fresh count at each connect.
+TEST_F(DeviceLink, HealthCountsEachOutcomeOfALineThatDropsAndCorruptsReplies) {
+    SimOptions options = fastRelay();
+    options.seed = 11;
+    options.dropProbability = 0.2;
+    options.corruptProbability = 0.2;
+    const std::int64_t started = wallClockSeconds();
+    start(options);
+    ASSERT_TRUE(waitFor([&] { return record.linkHealth().transactions() >= 150; }, 20000));
+    record.disconnect();
+    const std::int64_t ended = wallClockSeconds();
+    const LinkHealth health = record.linkHealth();
+    const SimStats sim = relay->stats();
+
+    // Every request the relay saw ended one way; the last one may have been
+    // cut off by the disconnect and is then not counted.
+    EXPECT_GT(health.badReplies, 0u);
+    EXPECT_GT(health.noReplies, 0u);
+    const long answered = sim.replies + sim.dropped;
+    EXPECT_LE(health.transactions(), answered);
+    EXPECT_GE(health.transactions() + 1, answered);
+    // A corrupted reply is rejected (or, with its length field hit, missing);
+    // an intact one is accepted.
+    EXPECT_LE(health.badReplies, sim.corrupted);
+    EXPECT_GE(health.noReplies + 1, sim.dropped);
+    EXPECT_LE(health.replies, sim.replies - sim.corrupted);
+    EXPECT_GE(health.replies + 1, sim.replies - sim.corrupted);
+    EXPECT_GE(health.lastReplySeconds, started);
+    EXPECT_LE(health.lastReplySeconds, ended);
+    EXPECT_EQ(health, record.values().health);
+}
+
+TEST_F(DeviceLink, HealthKeepsTheLastReplyThroughMissingOnesAndConnectStartsAfresh) {
+    start();
+    ASSERT_TRUE(waitFor([&] { return record.linkHealth().transactions() >= 5; }, 20000));
+    relay->setSilent(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a reply on its way lands first
+    const LinkHealth before = record.linkHealth();
+    ASSERT_TRUE(waitFor([&] { return record.linkHealth().noReplies >= before.noReplies + 3; }, 20000));
+    const LinkHealth silent = record.linkHealth();
+    EXPECT_EQ(silent.replies, before.replies);
+    EXPECT_EQ(silent.badReplies, 0u);
+    EXPECT_NE(silent.lastReplySeconds, 0);
+    EXPECT_EQ(silent.lastReplySeconds, before.lastReplySeconds);
+
+    record.disconnect();
+    ASSERT_TRUE(connectToRelay(record, *relay));
+    const LinkHealth fresh = record.linkHealth();
+    EXPECT_EQ(fresh.replies, 0u);
+    EXPECT_EQ(fresh.lastReplySeconds, 0);
+    EXPECT_LE(fresh.transactions(), 1u); // the first request may have finished already
+    ASSERT_TRUE(waitFor([&] { return record.linkHealth().noReplies >= 2; }, 20000));
+    EXPECT_EQ(record.linkHealth().replies, 0u);
+    EXPECT_EQ(record.linkHealth().lastReplySeconds, 0);
+    record.disconnect();
 }
 } // namespace

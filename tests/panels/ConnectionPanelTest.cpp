@@ -11,8 +11,11 @@
 #include "views/ConnectionPanel.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QProgressDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <fcntl.h>
@@ -189,6 +192,94 @@ private slots:
         click(panel_->disconnectButton());
         QVERIFY(!fixture_->document.devices[0].port.isOpen());
         verifyConnectedEnabling(false);
+    }
+
+    // The figures since connect under the lower bar: zero before, each
+    // outcome of a faulty line counted while connected, kept after
+    // disconnecting.
+    void linkHealthFollowsTheLine() {
+        ScopedScriptedPrompts prompts;
+        SimOptions options;
+        options.seed = 5;
+        options.dropProbability = 0.3;
+        options.corruptProbability = 0.3;
+        SimulatedRelay relay(options);
+        QVERIFY2(relay.startPty(), relay.lastError().c_str());
+        PanelTestEnvironment::linkPort(6, QString::fromStdString(relay.ptyPath()));
+        fixture_->select(6, PanelKind::Connection);
+        panel_->portList()->setCurrentIndex(5); // COM6
+        QCOMPARE(panel_->linkHealthTexts(), (QStringList{"0", "0", "0", "0", "нет"}));
+        const QRect figures(160, 180, 120, 100);
+        const QImage idle = fixture_->image().copy(figures);
+        QVERIFY(countPixels(idle, idle.rect(), kHeadingBlue) > 10);
+
+        click(panel_->connectButton());
+        const DeviceRecord& record = fixture_->document.devices[6];
+        QTRY_VERIFY2_WITH_TIMEOUT(record.linkHealth().transactions() >= 30 && record.linkHealth().badReplies > 0 &&
+                                      record.linkHealth().noReplies > 0,
+                                  qPrintable(panel_->linkHealthTexts().join(' ')),
+                                  30000);
+        QTRY_VERIFY_WITH_TIMEOUT(fixture_->image().copy(figures) != idle, 1000);
+        click(panel_->disconnectButton());
+        const LinkHealth health = record.linkHealth();
+        const QStringList shown = panel_->linkHealthTexts();
+        QCOMPARE(shown.mid(0, 4), (QStringList{QString::number(health.transactions()), QString::number(health.replies),
+                                               QString::number(health.badReplies),
+                                               QString::number(health.noReplies)}));
+        QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(shown[4]).hasMatch(), qPrintable(shown[4]));
+    }
+
+    // "Найти устройство..." sets the address and speed to the relay that
+    // answers on the chosen port, says so when none does, and stops at once
+    // when cancelled.
+    void findDeviceSetsTheListsToTheRelayFound() {
+        ScopedScriptedPrompts prompts;
+        SimOptions options;
+        options.baud = 38400;
+        options.address = 5;
+        options.matchBaud = true;
+        SimulatedRelay relay(options);
+        QVERIFY2(relay.startPty(), relay.lastError().c_str());
+        PanelTestEnvironment::linkPort(8, QString::fromStdString(relay.ptyPath()));
+        fixture_->select(5, PanelKind::Connection);
+        panel_->portList()->setCurrentIndex(7); // COM8
+        QVERIFY(panel_->findDeviceButton()->isEnabled());
+        click(panel_->findDeviceButton());
+        QCOMPARE(panel_->addressList()->currentText(), QStringLiteral("5"));
+        QCOMPARE(panel_->speedList()->currentText(), QStringLiteral("38400"));
+        QCOMPARE(profile_.getInt(kProfileSection, "Device5_Address", -1), 4);
+        QCOMPARE(profile_.getInt(kProfileSection, "Device5_COMSpeed", -1), 2);
+        QCOMPARE(relay.stats().requestCount(0x40), 1L);
+        QVERIFY(prompts.messages().empty());
+        QVERIFY(!fixture_->document.devices[5].port.isOpen());
+
+        // Connected, the search is not offered.
+        click(panel_->connectButton());
+        QTRY_COMPARE_WITH_TIMEOUT(panel_->linkStateBox()->text(), QStringLiteral("Подключено"), 3000);
+        QVERIFY(!panel_->findDeviceButton()->isEnabled());
+        click(panel_->disconnectButton());
+        QVERIFY(panel_->findDeviceButton()->isEnabled());
+
+        relay.setSilent(true);
+        click(panel_->findDeviceButton());
+        const auto messages = prompts.messages();
+        QCOMPARE(messages.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(messages[0].text), QStringLiteral("Устройство не найдено на порту COM8"));
+        QCOMPARE(panel_->addressList()->currentText(), QStringLiteral("5"));
+
+        const long before = relay.stats().silenced + relay.stats().otherAddress;
+        bool cancelled = false;
+        whenModalDialogShows([&cancelled](QDialog& dialog) {
+            if (auto* progress = qobject_cast<QProgressDialog*>(&dialog)) {
+                progress->cancel();
+                cancelled = true;
+            }
+        });
+        click(panel_->findDeviceButton());
+        QVERIFY(cancelled);
+        QCOMPARE(prompts.messages().size(), std::size_t{1});
+        QVERIFY(relay.stats().silenced + relay.stats().otherAddress - before < 10);
+        QCOMPARE(panel_->speedList()->currentText(), QStringLiteral("38400"));
     }
 
     void openFailureKeepsChoicesOpen() {
