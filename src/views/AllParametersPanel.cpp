@@ -100,25 +100,27 @@ void AllParametersPanel::createTable() {
 
 void AllParametersPanel::Activate(std::uint8_t device, std::uint16_t) {
     deviceIndex = device;
-    const DeviceValues values = owner().document().devices[deviceIndex].values();
-    for (int row = 0; row < kParameterCount; ++row)
-        showRow(row, parameterTableRow(values, row), true);
     Resize(owner().width(), owner().height());
+    Refresh();
     applyFilter();
 }
 
-void AllParametersPanel::showRow(int row, const ParameterTableRow& texts, bool all) {
+bool AllParametersPanel::showRow(int row, const ParameterTableRow& texts) {
     ParameterTableRow& shown = shown_[static_cast<std::size_t>(row)];
+    bool changed = false;
     for (int column = 0; column < ColumnCount; ++column)
-        if (all || field(texts, column) != field(shown, column))
+        if (field(texts, column) != field(shown, column)) {
             table_->item(row, column)->setText(text(field(texts, column)));
+            changed = true;
+        }
     shown = texts;
+    return changed;
 }
 
 void AllParametersPanel::Refresh() {
     const DeviceValues values = owner().document().devices[deviceIndex].values();
     for (int row = 0; row < kParameterCount; ++row)
-        showRow(row, parameterTableRow(values, row), false);
+        showRow(row, parameterTableRow(values, row));
 }
 
 void AllParametersPanel::setFilterText(const QString& filterText) {
@@ -127,8 +129,11 @@ void AllParametersPanel::setFilterText(const QString& filterText) {
 
 void AllParametersPanel::applyFilter() {
     const std::string wanted = filter_->text().toStdString();
-    for (int row = 0; row < kParameterCount; ++row)
-        table_->setRowHidden(row, !rowMatchesFilter(catalogueRow(row), wanted));
+    for (int row = 0; row < kParameterCount; ++row) {
+        const bool hidden = !rowMatchesFilter(catalogueRow(row), wanted);
+        if (table_->isRowHidden(row) != hidden)
+            table_->setRowHidden(row, hidden);
+    }
 }
 
 QString AllParametersPanel::cellText(int row, Column column) const {

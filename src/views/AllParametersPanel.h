@@ -43,7 +43,8 @@ public:
 
 private:
     void createTable();
-    void showRow(int row, const ParameterTableRow& texts, bool all);
+    // Sets the cells whose text differs from the shown one; true when any did.
+    bool showRow(int row, const ParameterTableRow& texts);
     void applyFilter();
 
     QFont headingFont_;
