@@ -1,7 +1,10 @@
 #include "views/AllParametersPanel.h"
 
 #include "model/CZELTConfigurationDoc.h"
+#include "model/ValueFormat.h"
+#include "platform/UserPrompts.h"
 #include "shell/CMainFrame.h"
+#include "shell/ProgressDialog.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
@@ -9,7 +12,9 @@
 #include "views/ParameterRowEdit.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -20,8 +25,9 @@ constexpr int kControlsHeight = 22;
 constexpr int kTableTop = kControlsTop + kControlsHeight + 4;
 
 const char* const kColumnTitles[AllParametersPanel::ColumnCount] = {
-    "Номер", "Название", "Значение", "Байт", "Биты", "Диапазон", "По умолчанию", "Источник",
+    "Номер", "Название", "Значение", "Байт", "Биты", "Диапазон", "По умолчанию", "Источник", "В файле",
 };
+const QColor kDifferenceColour(255, 224, 160);
 
 QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -57,12 +63,29 @@ AllParametersPanel::AllParametersPanel(CZELTConfigurationView& owner)
     owner.attachControl(filter_, ControlId::ParameterFilter);
     QObject::connect(filter_, &QLineEdit::textChanged, filter_, [this] { applyFilter(); });
     filter_->hide();
+    compare_ = createButton(ControlId::CompareButton, "Сравнить с файлом...");
+    QObject::connect(compare_, &QPushButton::clicked, compare_, [this] { chooseComparisonFile(); });
+    write_ = createButton(ControlId::WriteDifferencesButton, "Записать отличия");
+    QObject::connect(write_, &QPushButton::clicked, write_, [this] { writeDifferences(); });
+    summary_ = new QLabel(&owner);
+    owner.attachControl(summary_, ControlId::ComparisonSummary);
+    summary_->hide();
     createTable();
+}
+
+QPushButton* AllParametersPanel::createButton(int id, const char* label) {
+    auto* button = new QPushButton(QString::fromUtf8(label), &owner());
+    owner().attachControl(button, id);
+    button->hide();
+    return button;
 }
 
 AllParametersPanel::~AllParametersPanel() {
     delete table_;
     delete filter_;
+    delete compare_;
+    delete write_;
+    delete summary_;
 }
 
 void AllParametersPanel::createTable() {
@@ -79,7 +102,7 @@ void AllParametersPanel::createTable() {
     for (int column = 0; column < ColumnCount; ++column)
         table_->setHorizontalHeaderItem(column,
                                         new QTableWidgetItem(QString::fromUtf8(kColumnTitles[column])));
-    const std::array<int, ColumnCount> widths = {56, 360, 70, 48, 70, 110, 96, 150};
+    const std::array<int, ColumnCount> widths = {56, 360, 70, 48, 70, 110, 96, 150, 70};
     for (int column = 0; column < ColumnCount; ++column)
         table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     const QColor reservedColour(128, 128, 128);
@@ -87,13 +110,14 @@ void AllParametersPanel::createTable() {
         const bool reserved = catalogueRow(row).maximum == 0;
         for (int column = 0; column < ColumnCount; ++column) {
             auto* item = new QTableWidgetItem;
-            if (column == Value || column == Raw || column == Default)
+            if (column == Value || column == Raw || column == Default || column == FileValue)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (reserved)
                 item->setForeground(reservedColour);
             table_->setItem(row, column, item);
         }
     }
+    table_->setColumnHidden(FileValue, true);
     QObject::connect(table_, &QTableWidget::cellActivated, table_, [this](int row, int) { editRow(row); });
     table_->hide();
 }
@@ -108,7 +132,7 @@ void AllParametersPanel::Activate(std::uint8_t device, std::uint16_t) {
 bool AllParametersPanel::showRow(int row, const ParameterTableRow& texts) {
     ParameterTableRow& shown = shown_[static_cast<std::size_t>(row)];
     bool changed = false;
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < FileValue; ++column)
         if (field(texts, column) != field(shown, column)) {
             table_->item(row, column)->setText(text(field(texts, column)));
             changed = true;
@@ -121,6 +145,114 @@ void AllParametersPanel::Refresh() {
     const DeviceValues values = owner().document().devices[deviceIndex].values();
     for (int row = 0; row < kParameterCount; ++row)
         showRow(row, parameterTableRow(values, row));
+    showComparison(values);
+}
+
+void AllParametersPanel::showComparison(const DeviceValues& values) {
+    const std::optional<ParameterValues>& file = files_[deviceIndex];
+    table_->setColumnHidden(FileValue, !file);
+    differences_ = file ? ::compareWithFile(values, *file) : std::vector<ParameterDifference>{};
+    std::array<bool, kParameterCount> differs{};
+    for (const ParameterDifference& difference : differences_)
+        differs[static_cast<std::size_t>(difference.row)] = true;
+    for (int row = 0; row < kParameterCount; ++row) {
+        const auto index = static_cast<std::size_t>(row);
+        const ParameterDescriptor& descriptor = catalogueRow(row);
+        const std::string fileText =
+            file && descriptor.maximum != 0 ? formatValue(descriptor.flags, (*file)[index]) : std::string();
+        if (fileText != fileTexts_[index]) {
+            table_->item(row, FileValue)->setText(text(fileText));
+            fileTexts_[index] = fileText;
+        }
+        markRow(row, differs[index]);
+    }
+    const QString summary = summaryText();
+    if (summary_->text() != summary)
+        summary_->setText(summary);
+    bool anyWritable = false;
+    for (const ParameterDifference& difference : differences_)
+        anyWritable = anyWritable || difference.writable;
+    write_->setEnabled(anyWritable && owner().document().devices[deviceIndex].linkState() == 1);
+}
+
+void AllParametersPanel::markRow(int row, bool marked) {
+    bool& shown = marked_[static_cast<std::size_t>(row)];
+    if (shown == marked)
+        return;
+    shown = marked;
+    for (int column = 0; column < ColumnCount; ++column)
+        table_->item(row, column)->setBackground(marked ? QBrush(kDifferenceColour) : QBrush());
+}
+
+QString AllParametersPanel::summaryText() const {
+    if (!files_[deviceIndex])
+        return {};
+    const QString name = QString::fromStdString(fileNames_[deviceIndex]);
+    if (differences_.empty())
+        return QStringLiteral("Совпадает с файлом %1").arg(name);
+    return QStringLiteral("Отличий от файла %1: %2").arg(name).arg(differences_.size());
+}
+
+void AllParametersPanel::chooseComparisonFile() {
+    const FileDialogRequest request{"Parameter Files (*.prm)|*.prm", "prm", fileNames_[deviceIndex], false};
+    if (const auto path = prompts().chooseOpenFile(request))
+        compareWithFile(*path);
+}
+
+bool AllParametersPanel::compareWithFile(const std::string& path) {
+    ParameterValues file{};
+    const ParameterFileResult result = loadParameterFile(path, file);
+    if (!result.ok()) {
+        const std::string message = result.status == ParameterFileStatus::NotParameterFile
+                                        ? "Файл " + path + " не является файлом параметров."
+                                        : "Ошибка чтения файла " + path + ".";
+        prompts().showMessage(
+            {message, "Предупреждение", MessageIcon::Warning, MessageButtons::Ok, result.description()});
+        return false;
+    }
+    files_[deviceIndex] = file;
+    fileNames_[deviceIndex] = path;
+    Refresh();
+    return true;
+}
+
+bool AllParametersPanel::writeDifferences() {
+    DeviceRecord& record = owner().document().devices[deviceIndex];
+    if (!files_[deviceIndex])
+        return false;
+    Refresh();
+    std::vector<DeviceRecord::RowValue> rows;
+    for (const ParameterDifference& difference : differences_)
+        if (difference.writable)
+            rows.push_back({difference.row, difference.fileValue});
+    bool done = record.linkState() == 1;
+    if (done && !rows.empty()) {
+        ProgressDialog progress(owner().window());
+        progress.setStepCount(static_cast<int>(rows.size()));
+        done = record.writeParameterRows(rows, progress.sink());
+    }
+    Refresh();
+    if (!done) {
+        prompts().showMessage({"Нет связи с устройством: отличия не записаны.",
+                               "Предупреждение",
+                               MessageIcon::Warning,
+                               MessageButtons::Ok,
+                               {}});
+        return false;
+    }
+    if (differences_.empty())
+        prompts().showMessage({"Отличия записаны: устройство совпадает с файлом.",
+                               "Информация",
+                               MessageIcon::Information,
+                               MessageButtons::Ok,
+                               {}});
+    else
+        prompts().showMessage({"Остались отличия от файла: " + differenceIdentifiers(differences_) + ".",
+                               "Предупреждение",
+                               MessageIcon::Warning,
+                               MessageButtons::Ok,
+                               {}});
+    return true;
 }
 
 void AllParametersPanel::setFilterText(const QString& filterText) {
@@ -159,8 +291,8 @@ void AllParametersPanel::editRow(int row) {
 }
 
 void AllParametersPanel::Hide() {
-    table_->hide();
-    filter_->hide();
+    for (QWidget* control : controls())
+        control->hide();
 }
 
 void AllParametersPanel::Focus() {
@@ -184,10 +316,17 @@ void AllParametersPanel::Paint(QPainter& dc) {
 
 void AllParametersPanel::Resize(int cx, int cy) {
     const int width = std::max(0, cx - 6);
-    filter_->setGeometry(2, kControlsTop, std::min(width, 260), kControlsHeight);
+    filter_->setGeometry(2, kControlsTop, std::min(width, 240), kControlsHeight);
+    compare_->setGeometry(248, kControlsTop, 150, kControlsHeight);
+    write_->setGeometry(402, kControlsTop, 130, kControlsHeight);
+    summary_->setGeometry(540, kControlsTop, std::max(0, cx - 542), kControlsHeight);
     table_->setGeometry(2, kTableTop, width, std::max(0, cy - kTableTop - 2));
-    for (QWidget* control : {static_cast<QWidget*>(filter_), static_cast<QWidget*>(table_)}) {
+    for (QWidget* control : controls()) {
         control->raise();
         control->show();
     }
+}
+
+std::array<QWidget*, 5> AllParametersPanel::controls() const {
+    return {filter_, compare_, write_, summary_, table_};
 }

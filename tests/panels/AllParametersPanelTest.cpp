@@ -8,21 +8,41 @@
 #include "ViewFixture.h"
 #include "model/ParameterFile.h"
 #include "platform/ScriptedPrompts.h"
+#include "shell/ProgressDialog.h"
 #include "sim/SimulatedRelay.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ParameterEditDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <memory>
 
 namespace {
 constexpr int kApvEnableRow = 75; // П50, outside every group
+
+std::string writeFile(const QTemporaryDir& folder, const char* name, const ParameterValues& values) {
+    const auto bytes = encodeParameterFile(values);
+    const std::string path = folder.filePath(name).toStdString();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return path;
+}
+
+// Every row at its default: in range everywhere.
+ParameterValues defaults() {
+    ParameterValues values{};
+    for (int row = 0; row < kParameterCount; ++row)
+        values[static_cast<std::size_t>(row)] = catalogueRow(row).defaultValue;
+    return values;
+}
 } // namespace
 
 class AllParametersPanelTest : public QObject {
@@ -152,12 +172,111 @@ private slots:
         QCOMPARE(int(app_->record(0).parameterValue(24)), 250);
     }
 
-    void originAfterReadAndConfirmedWrite() {
-        relay_ = std::make_unique<SimulatedRelay>();
-        QVERIFY(relay_->startPty());
+    bool connectToRelay(SimOptions options = {}) {
+        relay_ = std::make_unique<SimulatedRelay>(options);
+        if (!relay_->startPty())
+            return false;
         PanelTestEnvironment::linkPort(1, QString::fromStdString(relay_->ptyPath()));
         app_->connectDevice(0, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(app_->record(0).linkState() == 1, 3000);
+        return QTest::qWaitFor([this] { return app_->record(0).linkState() == 1; }, 3000);
+    }
+
+    void comparisonMarksDifferencesAndFollowsValues() {
+        ScopedScriptedPrompts prompts;
+        QTemporaryDir folder;
+        ParameterValues file = defaults();
+        app_->record(0).setParameterValues(file);
+        file[40] = 9;
+        file[kApvEnableRow] = 2;
+        file[8] = 0x55; // reserved: never compared
+        const std::string path = writeFile(folder, "reference.prm", file);
+        selectTable(0);
+        QVERIFY(panel().table()->isColumnHidden(AllParametersPanel::FileValue));
+        prompts.queueOpenFile(path);
+        QTest::mouseClick(panel().compareButton(), Qt::LeftButton, {}, QPoint(5, 5));
+
+        QVERIFY(!panel().table()->isColumnHidden(AllParametersPanel::FileValue));
+        QCOMPARE(panel().cellText(40, AllParametersPanel::FileValue), QStringLiteral(" 9"));
+        QCOMPARE(panel().cellText(8, AllParametersPanel::FileValue), QString());
+        for (int row = 0; row < kParameterCount; ++row)
+            QCOMPARE(panel().rowMarked(row), row == 40 || row == kApvEnableRow);
+        QCOMPARE(panel().summaryText(),
+                 QStringLiteral("Отличий от файла %1: 2").arg(QString::fromStdString(path)));
+        QVERIFY(!panel().writeButton()->isEnabled()); // not connected
+
+        app_->record(0).setParameterValue(40, 9); // a load or a read brings the file's value
+        QTRY_VERIFY_WITH_TIMEOUT(!panel().rowMarked(40), 1000);
+        QCOMPARE(panel().summaryText(),
+                 QStringLiteral("Отличий от файла %1: 1").arg(QString::fromStdString(path)));
+
+        // Another device has no comparison; this one keeps its own.
+        selectTable(1);
+        QVERIFY(panel().table()->isColumnHidden(AllParametersPanel::FileValue));
+        QCOMPARE(panel().summaryText(), QString());
+        selectTable(0);
+        QVERIFY(panel().rowMarked(kApvEnableRow));
+
+        // A file that is no parameter file is reported; the comparison stays.
+        const std::string bad = folder.filePath("bad.prm").toStdString();
+        std::ofstream(bad) << "not parameters";
+        QVERIFY(!panel().compareWithFile(bad));
+        QCOMPARE(prompts.messages().size(), std::size_t{1});
+        QCOMPARE(prompts.messages()[0].text, "Файл " + bad + " не является файлом параметров.");
+        QVERIFY(panel().rowMarked(kApvEnableRow));
+    }
+
+    void writeDifferencesLeavesTheDeviceEqualToTheFile() {
+        ScopedScriptedPrompts prompts;
+        SimOptions options;
+        options.mutedParameters = {0x51};
+        QVERIFY(connectToRelay(options));
+        for (int number = 0; number < kParameterCount; ++number)
+            relay_->setParameter(number, catalogueRow(numberToRow[number]).defaultValue);
+        ParameterValues file = defaults();
+        const std::vector<int> changed = {1, 17, 40, kApvEnableRow, 76, 82, 104}; // 76 is П51, muted
+        for (int row : changed)
+            file[static_cast<std::size_t>(row)] = catalogueRow(row).maximum;
+        file[17] = 0x9C; // -100, signed
+        file[76] = 30;
+        file[66] = 200; // П47 is 1..60: out of range, never written
+        QTemporaryDir folder;
+        const std::string path = writeFile(folder, "reference.prm", file);
+        selectTable(0);
+        QVERIFY(app_->record(0).readAllParameters(nullptr));
+        prompts.clear(); // the read reported П51 unanswered
+        QVERIFY(panel().compareWithFile(path));
+        QCOMPARE(panel().differences().size(), changed.size() + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panel().writeButton()->isEnabled(), 1000);
+
+        int progressSteps = -1;
+        auto* watch = new QTimer(&app_->frame);
+        QObject::connect(watch, &QTimer::timeout, [&progressSteps] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<ProgressDialog*>(widget))
+                    progressSteps = progress->bar()->maximum();
+        });
+        watch->start(5);
+        QTest::mouseClick(panel().writeButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        delete watch;
+
+        QCOMPARE(prompts.messages().size(), std::size_t{1});
+        QCOMPARE(prompts.messages()[0].text, std::string("Остались отличия от файла: П47, П51."));
+        QCOMPARE(progressSteps, int(changed.size())); // one step per row written
+        for (int row = 0; row < kParameterCount; ++row) {
+            const ParameterDescriptor& descriptor = catalogueRow(row);
+            if (descriptor.maximum == 0 || row == 76 || row == 66)
+                continue;
+            QCOMPARE(int(relay_->parameter(descriptor.number)), int(file[static_cast<std::size_t>(row)]));
+        }
+        QVERIFY(int(relay_->parameter(0x51)) != int(file[76]));
+        QCOMPARE(int(relay_->parameter(0x47)), int(catalogueRow(66).defaultValue));
+        QCOMPARE(panel().cellText(76, AllParametersPanel::Origin), QStringLiteral("не записан: нет ответа"));
+        QCOMPARE(panel().summaryText(),
+                 QStringLiteral("Отличий от файла %1: 2").arg(QString::fromStdString(path)));
+    }
+
+    void originAfterReadAndConfirmedWrite() {
+        QVERIFY(connectToRelay());
         relay_->setParameter(0x50, 2);
         selectTable(0);
         QVERIFY(app_->record(0).readParameter(0x50));
