@@ -11,6 +11,7 @@
 #include "views/PanelDrawing.h"
 #include "views/ParameterRowEdit.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,12 +98,13 @@ void AllParametersPanel::createTable() {
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setWordWrap(false);
     table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->setDefaultSectionSize(20);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (int column = 0; column < ColumnCount; ++column)
         table_->setHorizontalHeaderItem(column,
                                         new QTableWidgetItem(QString::fromUtf8(kColumnTitles[column])));
-    const std::array<int, ColumnCount> widths = {56, 360, 70, 48, 70, 110, 96, 150, 70};
+    const std::array<int, ColumnCount> widths = {52, 340, 70, 44, 60, 100, 96, 170, 64};
     for (int column = 0; column < ColumnCount; ++column)
         table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     const QColor reservedColour(128, 128, 128);
@@ -187,7 +189,7 @@ void AllParametersPanel::markRow(int row, bool marked) {
 QString AllParametersPanel::summaryText() const {
     if (!files_[deviceIndex])
         return {};
-    const QString name = QString::fromStdString(fileNames_[deviceIndex]);
+    const QString name = QFileInfo(QString::fromStdString(fileNames_[deviceIndex])).fileName();
     if (differences_.empty())
         return QStringLiteral("Совпадает с файлом %1").arg(name);
     return QStringLiteral("Отличий от файла %1: %2").arg(name).arg(differences_.size());

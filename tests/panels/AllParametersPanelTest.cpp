@@ -201,13 +201,13 @@ private slots:
         for (int row = 0; row < kParameterCount; ++row)
             QCOMPARE(panel().rowMarked(row), row == 40 || row == kApvEnableRow);
         QCOMPARE(panel().summaryText(),
-                 QStringLiteral("Отличий от файла %1: 2").arg(QString::fromStdString(path)));
+                 QStringLiteral("Отличий от файла reference.prm: 2"));
         QVERIFY(!panel().writeButton()->isEnabled()); // not connected
 
         app_->record(0).setParameterValue(40, 9); // a load or a read brings the file's value
         QTRY_VERIFY_WITH_TIMEOUT(!panel().rowMarked(40), 1000);
         QCOMPARE(panel().summaryText(),
-                 QStringLiteral("Отличий от файла %1: 1").arg(QString::fromStdString(path)));
+                 QStringLiteral("Отличий от файла reference.prm: 1"));
 
         // Another device has no comparison; this one keeps its own.
         selectTable(1);
@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(int(relay_->parameter(0x47)), int(catalogueRow(66).defaultValue));
         QCOMPARE(panel().cellText(76, AllParametersPanel::Origin), QStringLiteral("не записан: нет ответа"));
         QCOMPARE(panel().summaryText(),
-                 QStringLiteral("Отличий от файла %1: 2").arg(QString::fromStdString(path)));
+                 QStringLiteral("Отличий от файла reference.prm: 2"));
     }
 
     void originAfterReadAndConfirmedWrite() {
