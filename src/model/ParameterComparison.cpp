@@ -16,8 +16,7 @@ std::vector<ParameterDifference> compareWithFile(const DeviceValues& values, con
             continue;
         const auto index = static_cast<std::size_t>(row);
         const std::uint8_t deviceValue = values.parameterValues[index];
-        const bool writeFailed = values.parameterStates[index].status == ParameterStatus::WriteFailed;
-        if (deviceValue == file[index] && !writeFailed)
+        if (deviceValue == file[index] && !values.parameterStates[index].failed())
             continue;
         differences.push_back({row, deviceValue, file[index],
                                isWritableRow(descriptor) && valueInRange(descriptor, file[index])});

@@ -15,9 +15,10 @@ TEST(ParameterComparison, DifferingRowsAndWhatMayBeWritten) {
     values.parameterStates[41] = {ParameterStatus::WriteFailed, ParameterFailure::NoReply};
     values.parameterValues[42] = 6; // equal and fine
     file[42] = 6;
+    values.parameterStates[43] = {ParameterStatus::ReadFailed, ParameterFailure::BadReply}; // П2D: not known
 
     const std::vector<ParameterDifference> differences = compareWithFile(values, file);
-    ASSERT_EQ(differences.size(), 4u);
+    ASSERT_EQ(differences.size(), 5u);
     EXPECT_EQ(differences[0].row, 17);
     EXPECT_TRUE(differences[0].writable);
     EXPECT_EQ(differences[1].row, 40);
@@ -26,11 +27,12 @@ TEST(ParameterComparison, DifferingRowsAndWhatMayBeWritten) {
     EXPECT_TRUE(differences[1].writable);
     EXPECT_EQ(differences[2].row, 41);
     EXPECT_TRUE(differences[2].writable);
-    EXPECT_EQ(differences[3].row, 66);
-    EXPECT_FALSE(differences[3].writable);
-    EXPECT_EQ(differenceIdentifiers(differences), "П13, П2A, П2B, П47");
+    EXPECT_EQ(differences[3].row, 43);
+    EXPECT_EQ(differences[4].row, 66);
+    EXPECT_FALSE(differences[4].writable);
+    EXPECT_EQ(differenceIdentifiers(differences), "П13, П2A, П2B, П2D, П47");
 
     file[17] = 0x9B; // -101: below the range
     EXPECT_FALSE(compareWithFile(values, file)[0].writable);
-    EXPECT_TRUE(compareWithFile(values, values.parameterValues).size() == 1); // only the failed write
+    EXPECT_EQ(compareWithFile(values, values.parameterValues).size(), 2u); // only the failed exchanges
 }
