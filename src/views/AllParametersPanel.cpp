@@ -104,7 +104,7 @@ void AllParametersPanel::createTable() {
     for (int column = 0; column < ColumnCount; ++column)
         table_->setHorizontalHeaderItem(column,
                                         new QTableWidgetItem(QString::fromUtf8(kColumnTitles[column])));
-    const std::array<int, ColumnCount> widths = {52, 340, 70, 44, 60, 100, 96, 170, 64};
+    const std::array<int, ColumnCount> widths = {52, 340, 70, 44, 60, 100, 108, 170, 64};
     for (int column = 0; column < ColumnCount; ++column)
         table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     const QColor reservedColour(128, 128, 128);
@@ -116,6 +116,8 @@ void AllParametersPanel::createTable() {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (reserved)
                 item->setForeground(reservedColour);
+            if (column == Name) // long names are cut at the column's edge
+                item->setToolTip(QString::fromUtf8(catalogueRow(row).name));
             table_->setItem(row, column, item);
         }
     }
