@@ -144,6 +144,26 @@ bool DeviceRecord::writeAllParameters(ProgressSink* progress) {
     return true;
 }
 
+bool DeviceRecord::writeParameterRows(const std::vector<RowValue>& rows, ProgressSink* progress) {
+    if (!port.isOpen())
+        return false;
+    bool open = waitForTransaction(writeParameterTransaction, progress);
+    setBulkWriting(true);
+    for (std::size_t i = 0; open && i < rows.size(); ++i) {
+        if (rows[i].row < 0 || rows[i].row >= kParameterCount)
+            continue;
+        if (progress)
+            progress->setPosition(static_cast<int>(i));
+        const auto number = static_cast<std::uint8_t>(catalogueRow(rows[i].row).number);
+        queueWrite(number, rows[i].value);
+        open = waitForTransaction(writeParameterTransaction, progress);
+        if (!open)
+            failCutOff(number, ParameterStatus::WriteFailed);
+    }
+    setBulkWriting(false);
+    return open;
+}
+
 void DeviceRecord::setBulkWriting(bool bulk) {
     std::lock_guard guard(valuesLock_);
     bulkWriting_ = bulk;

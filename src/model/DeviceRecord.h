@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Where a bulk transfer reports its progress. pump() is called while the
 // transfer waits for the device, so a window can keep painting.
@@ -78,6 +79,15 @@ public:
     // parameter whose reply was missing or rejected.
     bool readAllParameters(ProgressSink* progress);
     bool writeAllParameters(ProgressSink* progress);
+    // Writes the given (row, value) pairs in order, each confirmed before the
+    // next, progress position i for the i-th; failures are left in the rows'
+    // statuses, not reported. False when the port is not open or closed
+    // under the transfer.
+    struct RowValue {
+        int row;
+        std::uint8_t value;
+    };
+    bool writeParameterRows(const std::vector<RowValue>& rows, ProgressSink* progress);
     // Shows the value at once (status Edited) and queues its write behind
     // the edits still owed; the relay's confirmation makes it Written.
     bool writeParameter(int number, std::uint8_t value);

@@ -93,6 +93,8 @@ void ProgressDialog::placeWindow() {
 
 void ProgressDialog::setPosition(int position) { bar_->setValue(position); }
 
+void ProgressDialog::setStepCount(int steps) { bar_->setRange(0, steps); }
+
 int ProgressDialog::position() const { return bar_->value(); }
 
 // Every event is delivered, user input included, so that input is consumed

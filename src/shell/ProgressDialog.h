@@ -31,6 +31,8 @@ public:
     ProgressSink* sink() const { return sink_.get(); }
 
     void setPosition(int position);
+    // A transfer of `steps` steps instead of one per parameter.
+    void setStepCount(int steps);
     void pump();
 
     int position() const;

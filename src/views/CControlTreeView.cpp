@@ -25,6 +25,7 @@ struct ChildNode {
 constexpr ChildNode kConnectionNode{"Подключение", TreeImage::Plug, false, 0x10000};
 constexpr ChildNode kStateNode{"Состояние", TreeImage::ThreeLamps, false, 0x20001};
 constexpr ChildNode kParameterSetsNode{"Набор параметров", TreeImage::Sheets, true, 0x30000};
+constexpr ChildNode kAllParametersNode{"Все параметры", TreeImage::Sheets, false, 0x60000};
 constexpr ChildNode kOscilloscopeNode{"Осциллограф", TreeImage::Chart, false, 0x5000D};
 constexpr std::uint32_t kGroupNodeData = 0x40000;
 constexpr const char* kGroupTexts[10] = {
@@ -113,6 +114,7 @@ void CControlTreeView::BuildDeviceChildren(int device)
     for (std::uint32_t group = 0; group < 10; ++group)
         InsertChild(sets, false, QString::fromUtf8(kGroupTexts[group]), static_cast<int>(TreeImage::Sheets),
                     d | kGroupNodeData | group);
+    insert(sets, kAllParametersNode);
     insert(deviceItemAt, kOscilloscopeNode);
 }
 
@@ -185,7 +187,7 @@ void CControlTreeView::SelectGroup(std::uint8_t kind, std::uint16_t group)
     UpdateDeviceIcon(selectedDevice_);
     QTreeWidgetItem* device = deviceItem(selectedDevice_);
     QTreeWidgetItem* sets = device->childCount() > 2 ? device->child(2) : nullptr;
-    if (!sets || group >= sets->childCount())
+    if (!sets || group >= kGroupCount || group >= sets->childCount())
         return;
     setCurrentItem(sets->child(group));
     showPanel(kind, group);

@@ -1,5 +1,6 @@
 // The left pane: eight device items, each with its connection, state,
-// parameter-sets (with the ten groups) and oscilloscope items. Selecting an
+// parameter-sets (with the ten groups and
+// the table of all parameters) and oscilloscope items. Selecting an
 // item tells the view which panel to show for which device; the device item's
 // lamp follows the device's link state.
 //
@@ -30,7 +31,7 @@ public:
     // UpdateDeviceIcon for all eight devices; the view runs it every refresh,
     // so the lamps follow the links whichever node is selected.
     void UpdateDeviceIcons();
-    // Selects group `group` under the parameter-sets item of the selected
+    // Selects group `group` (0..9) under the parameter-sets item of the selected
     // device and has the view show it with `kind`.
     void SelectGroup(std::uint8_t kind, std::uint16_t group);
 

@@ -1,4 +1,4 @@
-// The right-hand pane: owns the six panels, shows one at a time as the device
+// The right-hand pane: owns the seven panels, shows one at a time as the device
 // tree selects, paints the showing panel and dispatches the notifications of
 // every panel control (all of them are children of this view). Its 100 ms
 // timer refreshes the showing panel and the tree's lamps and runs the
@@ -41,13 +41,13 @@ public:
     CMainFrame* mainFrame() const;
 
     // Hides the showing panel, sets the document's current device (device < 8)
-    // and activates the panel of `kind` (kind < 6), then repaints.
+    // and activates the panel of `kind` (kind < kPanelCount), then repaints.
     void SelectPanel(std::uint8_t device, std::uint8_t kind, std::uint16_t subIndex);
     std::uint8_t currentPanel() const { return currentPanel_; }
     DevicePanel* panel(PanelKind kind) const;
     // Puts `replacement` into the slot of `kind`; the panel there is deleted.
     void setPanel(PanelKind kind, std::unique_ptr<DevicePanel> replacement);
-    DevicePanel* shownPanel() const; // nullptr when currentPanel >= 6
+    DevicePanel* shownPanel() const; // nullptr when currentPanel >= kPanelCount
 
     // Makes `control` a child of the view carrying control id `id`, and routes
     // its notifications into notify(): button and link clicks as Clicked, a

@@ -45,6 +45,14 @@ inline constexpr int PlotScrollBar = 746;
 inline constexpr int FirstTraceSpin = 780;
 inline constexpr int TraceControlCount = 4;
 
+// Table of all parameters; its controls act by themselves, the view's
+// dispatch does not match these ids.
+inline constexpr int AllParametersTable = 850;
+inline constexpr int ParameterFilter = 851;
+inline constexpr int CompareButton = 852;
+inline constexpr int WriteDifferencesButton = 853;
+inline constexpr int ComparisonSummary = 854;
+
 // Parameter edit dialog.
 inline constexpr int ValueCombo = 800;
 inline constexpr int IdentifierField = 1001;

@@ -1,4 +1,4 @@
-// Base of the six right-hand panels. A panel is not a window: its controls are
+// Base of the seven right-hand panels. A panel is not a window: its controls are
 // children of the view, it paints on the view's surface, and the view drives
 // it through these eight operations. Every operation of the base does nothing.
 #pragma once

@@ -30,6 +30,8 @@ QString HeadingOnlyPanel::headingText() const
         return QStringLiteral("Набор параметров: .");
     case PanelKind::Oscilloscope:
         return QStringLiteral("Осциллограф.");
+    case PanelKind::AllParameters:
+        return QStringLiteral("Все параметры.");
     case PanelKind::Summary:
     case PanelKind::ParameterSets:
         break;

@@ -3,6 +3,7 @@
 #include "scope/OscilloscopePanel.h"
 #include "state/DeviceStatePanel.h"
 #include "state/DeviceSummaryPanel.h"
+#include "views/AllParametersPanel.h"
 #include "views/ConnectionPanel.h"
 #include "views/HeadingOnlyPanel.h"
 #include "views/ParameterGroupPanel.h"
@@ -23,6 +24,8 @@ std::unique_ptr<DevicePanel> createPanel(PanelKind kind, CZELTConfigurationView&
         return std::make_unique<ParameterGroupPanel>(owner);
     case PanelKind::Oscilloscope:
         return std::make_unique<OscilloscopePanel>(owner);
+    case PanelKind::AllParameters:
+        return std::make_unique<AllParametersPanel>(owner);
     }
     return std::make_unique<HeadingOnlyPanel>(owner, kind);
 }

@@ -1,4 +1,4 @@
-// The six right-hand panels, numbered as the view indexes them. The same
+// The seven right-hand panels, numbered as the view indexes them. The same
 // number is the node kind in the device tree's item data.
 #pragma once
 
@@ -11,8 +11,9 @@ enum class PanelKind : std::uint8_t {
     ParameterSets = 3,
     GroupParameters = 4,
     Oscilloscope = 5,
+    AllParameters = 6,
 };
 
-inline constexpr int kPanelCount = 6;
+inline constexpr int kPanelCount = 7;
 
 constexpr int panelIndex(PanelKind kind) { return static_cast<int>(kind); }

@@ -8,8 +8,8 @@
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
 #include "views/PanelDrawing.h"
-#include "views/ParameterEditDialog.h"
 #include "views/ParameterListCtrl.h"
+#include "views/ParameterRowEdit.h"
 
 #include <QPainter>
 
@@ -137,17 +137,7 @@ void ParameterGroupPanel::Resize(int cx, int cy) {
 }
 
 void ParameterGroupPanel::editParameterRow(int row) {
-    ParameterEditDialog dialog(owner().window());
-    const ParameterDescriptor* descriptor = parameterList_->rowData(row);
-    CZELTConfigurationDoc& document = owner().document();
-    if (document.currentDevice < 0 || document.currentDevice >= kDeviceCount || !descriptor)
-        return;
-    DeviceRecord& record = document.current();
-    std::string realValue;
-    formatParameterValue(record.values(), descriptor->number, descriptor->flags, realValue);
-    dialog.SetContent(text(formatParameterNumber(descriptor->number)), QString::fromUtf8(descriptor->name), QString(),
-                      text(realValue), *descriptor);
-    if (dialog.exec() == QDialog::Accepted)
-        record.writeParameter(descriptor->number, dialog.newValue());
+    if (const ParameterDescriptor* descriptor = parameterList_->rowData(row))
+        editParameterOfCurrentDevice(owner(), *descriptor);
     Refresh();
 }

@@ -2,7 +2,9 @@
 // simulated relay on a pseudo-terminal.
 #include "LinkFixture.h"
 #include "ProgramRun.h"
+#include "model/ParameterCatalogue.h"
 #include "model/ParameterFile.h"
+#include "model/ValueFormat.h"
 #include "scope/OscillogramFile.h"
 
 #include <algorithm>
@@ -55,6 +57,50 @@ TEST_F(ZeltctlLink, ReadAllThenWriteAllCarryAParameterSetBetweenRelayAndFile) {
     const ProgramResult write = zeltctl({"write-all", "--in", file("set.prm")});
     ASSERT_EQ(write.exitCode, 0) << write.err;
     EXPECT_EQ(relay.parameter(0x20), 9);
+}
+
+// --write leaves the relay equal to the file in every row it can write; a row
+// whose write is never answered is named and fails the command, a file value
+// out of range is never sent.
+TEST_F(ZeltctlLink, DiffWriteWritesTheDifferingRows) {
+    SimOptions options = fastRelay();
+    options.mutedParameters = {0x51};
+    SimulatedRelay muted(options);
+    ASSERT_TRUE(muted.startPty());
+    ParameterValues set{};
+    for (int row = 0; row < kParameterCount; ++row) {
+        const ParameterDescriptor& p = catalogueRow(row);
+        set[row] = p.maximum != 0 ? p.minimum : 0;
+        muted.setParameter(p.number, p.defaultValue);
+    }
+    set[numberToRow[0x13]] = 0x9C; // -100
+    const auto bytes = encodeParameterFile(set);
+    std::ofstream(file("set.prm"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+    const ProgramResult first = zeltctl({"prm", "diff", file("set.prm"), "--device", "--write"}, -1, &muted);
+    EXPECT_EQ(first.exitCode, 3) << first.err;
+    EXPECT_NE(first.out.find("П13\tКоррекционное смещение АВх 0\t-100\t 0\n"), std::string::npos);
+    EXPECT_NE(first.err.find("still different: П51\n"), std::string::npos) << first.err;
+    for (int row = 0; row < kParameterCount; ++row) {
+        const ParameterDescriptor& p = catalogueRow(row);
+        if (p.maximum != 0 && p.number != 0x51) {
+            EXPECT_EQ(int(muted.parameter(p.number)), int(set[row])) << formatParameterNumber(p.number);
+        }
+    }
+    EXPECT_EQ(int(muted.parameter(0x51)), int(catalogueRow(numberToRow[0x51]).defaultValue));
+
+    set[numberToRow[0x47]] = 200; // П47 is 1..60
+    set[numberToRow[0x51]] = catalogueRow(numberToRow[0x51]).defaultValue; // what the muted relay holds
+    const auto outOfRange = encodeParameterFile(set);
+    std::ofstream(file("range.prm"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(outOfRange.data()), outOfRange.size());
+    const ProgramResult second = zeltctl({"prm", "diff", file("range.prm"), "--device", "--write"});
+    EXPECT_EQ(second.exitCode, 1) << second.err;
+    EXPECT_NE(second.err.find("still different: П47\n"), std::string::npos) << second.err;
+    EXPECT_EQ(relay.parameter(0x47), catalogueRow(numberToRow[0x47]).defaultValue);
+
+    const ProgramResult usage = zeltctl({"prm", "diff", file("set.prm"), file("range.prm"), "--write"});
+    EXPECT_EQ(usage.exitCode, 64);
 }
 
 TEST_F(ZeltctlLink, WriteParsesTheTextAsTheEditDialogDoes) {

@@ -139,7 +139,11 @@ void NavigationTest::nodeTable()
             QVERIFY(!child->isExpanded());
         }
         QTreeWidgetItem* sets = item->child(2);
-        QCOMPARE(sets->childCount(), 10);
+        QCOMPARE(sets->childCount(), 11); // the ten groups, then the table of all parameters
+        QTreeWidgetItem* all = sets->child(10);
+        QCOMPARE(all->text(0), QStringLiteral("Все параметры"));
+        QCOMPARE(CControlTreeView::itemData(all), device | 0x60000u);
+        QCOMPARE(CControlTreeView::itemImage(all), 5);
         for (int g = 0; g < 10; ++g) {
             QCOMPARE(sets->child(g)->text(0), QString::fromUtf8(kGroups[g]));
             QCOMPARE(CControlTreeView::itemData(sets->child(g)), device | 0x40000u | static_cast<std::uint32_t>(g));
@@ -169,6 +173,7 @@ void NavigationTest::selectionShowsPanel_data()
     QTest::newRow("parameter sets of 1") << 1 << QList<int>{2} << 3 << 0;
     QTest::newRow("group 7 of 6") << 6 << QList<int>{2, 7} << 4 << 7;
     QTest::newRow("oscilloscope of 3") << 3 << QList<int>{3} << 5 << 13;
+    QTest::newRow("all parameters of 4") << 4 << QList<int>{2, 10} << 6 << 0;
 }
 
 void NavigationTest::selectionShowsPanel()

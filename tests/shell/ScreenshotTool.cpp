@@ -10,6 +10,7 @@
 
 #include "shell/AboutDialog.h"
 #include "shell/CMainFrame.h"
+#include "views/AllParametersPanel.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,6 +107,31 @@ bool saveShot(CMainFrame& frame, const QString& directory, const Shot& shot)
     return saved;
 }
 
+// The table of all parameters, then compared with a reference file that differs
+// from the relay in three rows.
+bool saveComparisonShot(CMainFrame& frame, const QString& directory, const QString& filePath)
+{
+    DeviceRecord& record = frame.GetConfigurationDoc()->devices[0];
+    ParameterValues reference = record.parameterValues();
+    reference[1] = 25;
+    reference[41] = 20;
+    reference[75] = 3;
+    if (!saveParameterFile(filePath.toStdString(), reference).ok())
+        return false;
+    // The table wants a wide window: all its columns in view.
+    const QSize size = frame.size();
+    frame.resize(1420, size.height());
+    select(frame, 0, {2, 10});
+    bool ok = saveShot(frame, directory, {"all-parameters.png", 0, {2, 10}});
+    auto* table = dynamic_cast<AllParametersPanel*>(frame.GetConfigurationView()->panel(PanelKind::AllParameters));
+    if (!table || !table->compareWithFile(filePath.toStdString()))
+        return false;
+    table->setFilterText(QString());
+    table->table()->scrollToItem(table->table()->item(41, 0));
+    ok = saveShot(frame, directory, {"comparison.png", 0, {2, 10}}) && ok;
+    frame.resize(size);
+    return ok;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,6 +170,7 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const Shot& shot : shots)
         ok = saveShot(frame, directory, shot) && ok;
+    ok = saveComparisonShot(frame, directory, home.filePath(QStringLiteral("pump-station-3.prm"))) && ok;
     AboutDialog about(&frame);
     about.show();
     QTest::qWait(50);
