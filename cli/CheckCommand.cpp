@@ -13,7 +13,8 @@ namespace {
 int hexDigit(char c) {
     if (!std::isxdigit(static_cast<unsigned char>(c)))
         return -1;
-    return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
+    return std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                                                       : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
 }
 
 // Each word is one or more bytes of two hex digits: "01 03" or "0103".

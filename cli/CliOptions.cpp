@@ -14,7 +14,8 @@ std::optional<long> parseNumber(const std::string& text) {
     if (digits.empty() || digits.size() > 9)
         return std::nullopt;
     for (char c : digits) {
-        const bool ok = hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c));
+        const bool ok =
+            hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c));
         if (!ok)
             return std::nullopt;
     }
@@ -22,8 +23,7 @@ std::optional<long> parseNumber(const std::string& text) {
     return negative ? -magnitude : magnitude;
 }
 
-long numericOption(const ParsedCommandLine& args, const std::string& name, long low, long high,
-                   long fallback) {
+long numericOption(const ParsedCommandLine& args, const std::string& name, long low, long high, long fallback) {
     const auto text = args.value(name);
     if (!text)
         return fallback;

@@ -13,8 +13,7 @@ std::optional<long> parseNumber(const std::string& text);
 long numericArgument(const std::string& text, const std::string& what, long low, long high);
 
 // A numeric option within [low, high], or `fallback` when absent.
-long numericOption(const ParsedCommandLine& args, const std::string& name, long low, long high,
-                   long fallback);
+long numericOption(const ParsedCommandLine& args, const std::string& name, long low, long high, long fallback);
 
 // The values of lineOptionSyntaxes(traceName).
 struct LineOptions {

@@ -5,9 +5,7 @@
 #include <stdexcept>
 
 namespace {
-bool looksLikeOption(const std::string& arg) {
-    return arg.size() >= 2 && arg.compare(0, 2, "--") == 0;
-}
+bool looksLikeOption(const std::string& arg) { return arg.size() >= 2 && arg.compare(0, 2, "--") == 0; }
 
 std::string lowered(std::string text) {
     for (char& c : text)
@@ -92,8 +90,7 @@ ParsedCommandLine parseCommandLine(const CommandSyntax& syntax, const CliArgs& a
         if (value.empty())
             throw UsageError{"option " + name + " has an empty value (expected " + option->valueName + ")"};
         if (looksLikeOption(value))
-            throw UsageError{"option " + name + " needs a value (" + option->valueName + "), not '" + value +
-                             "'"};
+            throw UsageError{"option " + name + " needs a value (" + option->valueName + "), not '" + value + "'"};
         parsed.given_[name] = value;
     }
     for (const OptionSyntax& option : syntax.options)
@@ -101,8 +98,8 @@ ParsedCommandLine parseCommandLine(const CommandSyntax& syntax, const CliArgs& a
             throw UsageError{std::string("missing ") + option.name + " " + option.valueName};
     const std::size_t count = parsed.operands_.size();
     if (syntax.maxOperands != kAnyOperandCount && count > static_cast<std::size_t>(syntax.maxOperands))
-        throw UsageError{"unexpected argument '" +
-                         parsed.operands_[static_cast<std::size_t>(syntax.maxOperands)] + "'"};
+        throw UsageError{"unexpected argument '" + parsed.operands_[static_cast<std::size_t>(syntax.maxOperands)] +
+                         "'"};
     if (count < static_cast<std::size_t>(syntax.minOperands))
         throw UsageError{std::string("missing argument: expected ") + syntax.operands};
     return parsed;
@@ -121,8 +118,7 @@ std::string helpText(const CommandSyntax& syntax) {
     std::string text = "usage: " + usageLine(syntax) + "\n\n" + syntax.summary + "\n\noptions:\n";
     std::vector<std::pair<std::string, std::string>> rows;
     for (const OptionSyntax& option : syntax.options)
-        rows.emplace_back(std::string(option.name) +
-                              (option.valueName ? std::string(" ") + option.valueName : ""),
+        rows.emplace_back(std::string(option.name) + (option.valueName ? std::string(" ") + option.valueName : ""),
                           option.description);
     rows.emplace_back("--help", "show this text");
     std::size_t width = 0;

@@ -23,16 +23,10 @@ namespace {
 std::atomic<double> requestSentAt{0};
 std::atomic<double> replyAt{0};
 
-void notePrepare(std::uint32_t, ModbusTransaction&) {
-    requestSentAt = monotonicMillisPrecise();
-}
-void noteReply(std::uint32_t, ModbusTransaction&) {
-    replyAt = monotonicMillisPrecise();
-}
+void notePrepare(std::uint32_t, ModbusTransaction&) { requestSentAt = monotonicMillisPrecise(); }
+void noteReply(std::uint32_t, ModbusTransaction&) { replyAt = monotonicMillisPrecise(); }
 
-void field(const char* name, const std::string& value) {
-    std::printf("%-10s %s\n", name, value.c_str());
-}
+void field(const char* name, const std::string& value) { std::printf("%-10s %s\n", name, value.c_str()); }
 
 std::string accessText(const LineDiagnosis& d) {
     std::string text = "owner " + d.owner + ", group " + d.group + ", mode " + modeText(d) + "; ";
@@ -76,17 +70,17 @@ int exchange(SerialPort& port, int address) {
     replyAt = 0;
     port.enqueueOneShot(&transaction);
     port.waitUntilNotPending(&transaction);
-    const std::string at = "ReadState to address " + std::to_string(address) + " at " +
-                           std::to_string(port.baudRate()) + " baud: ";
+    const std::string at =
+        "ReadState to address " + std::to_string(address) + " at " + std::to_string(port.baudRate()) + " baud: ";
     if (replyAt.load() != 0 && transaction.reply[0] == address) {
         char rtt[32];
         std::snprintf(rtt, sizeof rtt, "%.1f ms", replyAt.load() - requestSentAt.load());
         field("exchange", at + "reply after " + rtt);
         return 0;
     }
-    field("exchange", at + (transaction.replyLength == 0
-                                ? "no reply"
-                                : "bad reply (" + std::to_string(transaction.replyLength) + " bytes)"));
+    field("exchange",
+          at + (transaction.replyLength == 0 ? "no reply"
+                                             : "bad reply (" + std::to_string(transaction.replyLength) + " bytes)"));
     return kExitNoReply;
 }
 
@@ -96,8 +90,7 @@ int runDoctor(const ParsedCommandLine& args) {
     const int baud = static_cast<int>(numericOption(args, "--baud", 1, 1000000, 9600));
     const int speedIndex = SerialPort::speedIndexForBaud(baud);
     if (speedIndex < 0)
-        throw UsageError{"unsupported baud rate " + std::to_string(baud) +
-                         " (9600, 19200, 38400, 57600, 115200)"};
+        throw UsageError{"unsupported baud rate " + std::to_string(baud) + " (9600, 19200, 38400, 57600, 115200)"};
 
     int comNumber = 0;
     std::string path = operand;
@@ -106,9 +99,8 @@ int runDoctor(const ParsedCommandLine& args) {
         path = resolvePortName(comNumber);
         struct stat link {};
         const bool mapped = lstat(portMappingLink(comNumber).c_str(), &link) == 0;
-        field("port",
-              operand + (mapped ? " -> mapping link " + path
-                                : " -> " + path + " (no mapping link in " + portMappingDirectory() + ")"));
+        field("port", operand + (mapped ? " -> mapping link " + path
+                                        : " -> " + path + " (no mapping link in " + portMappingDirectory() + ")"));
     } else {
         field("port", path);
     }
@@ -150,12 +142,11 @@ CommandRegistration registration{
         .minOperands = 0,
         .maxOperands = 1,
         .brief = "diagnoses a serial line",
-        .summary =
-            "Diagnoses one line (default COM1): where COMn leads, the device node, its driver and\n"
-            "/dev/serial/by-id name, owner, group and mode and whether this user can open it, which\n"
-            "processes hold it, a USB adapter's latency timer, and one ReadState exchange with its round\n"
-            "trip. Exit status 0 when the relay answered, 2 when the line cannot be opened, 3 when it\n"
-            "opens but the relay does not answer.",
+        .summary = "Diagnoses one line (default COM1): where COMn leads, the device node, its driver and\n"
+                   "/dev/serial/by-id name, owner, group and mode and whether this user can open it, which\n"
+                   "processes hold it, a USB adapter's latency timer, and one ReadState exchange with its round\n"
+                   "trip. Exit status 0 when the relay answered, 2 when the line cannot be opened, 3 when it\n"
+                   "opens but the relay does not answer.",
         .options =
             {
                 {"--address", "A", "the relay's address for the test exchange (default 1)"},

@@ -41,8 +41,7 @@ void showTrace(int k, const ScopeTrace& trace, std::int32_t fileCount) {
     std::printf("%s\n", traceTitle(k).c_str());
     std::printf("  enabled     %s\n", trace.enabled ? "yes" : "no");
     std::printf("  active      %s\n", trace.active ? "yes" : "no");
-    std::printf("  source      %" PRId32 " %s\n", trace.source,
-                signalSourceName(signalNumberOf(trace.source)).c_str());
+    std::printf("  source      %" PRId32 " %s\n", trace.source, signalSourceName(signalNumberOf(trace.source)).c_str());
     std::printf("  offset      %d\n", trace.offsetPosition());
     std::printf("  full scale  %s\n", fullScaleText(trace).c_str());
     std::printf("  colour      0x%06" PRIX32 "\n", trace.colour);
@@ -79,30 +78,30 @@ int runCsv(const ParsedCommandLine& args) {
     return 0;
 }
 
-CommandRegistration show{
-    {
-        .name = "osc show",
-        .operands = "FILE",
-        .minOperands = 1,
-        .maxOperands = 1,
-        .brief = "an oscillogram file's traces",
-        .summary = "An oscillogram file's four traces: state, signal, offset, full scale, colour, start\n"
-                   "time and sample count.",
-    },
-    runShow};
-CommandRegistration csv{
-    {
-        .name = "osc csv",
-        .operands = "FILE",
-        .minOperands = 1,
-        .maxOperands = 1,
-        .brief = "an oscillogram file's samples as CSV",
-        .summary = "An oscillogram file's samples as CSV, one column per enabled trace in the trace's\n"
-                   "own units, with each sample's local time.",
-        .options = {{"--rate", "ROW",
-                     "the scan rate the samples were taken at: 0 (10 Hz, default) .. 4 "
-                     "(1/5 Hz)"}},
-    },
-    runCsv};
+CommandRegistration show{{
+                             .name = "osc show",
+                             .operands = "FILE",
+                             .minOperands = 1,
+                             .maxOperands = 1,
+                             .brief = "an oscillogram file's traces",
+                             .summary =
+                                 "An oscillogram file's four traces: state, signal, offset, full scale, colour, start\n"
+                                 "time and sample count.",
+                         },
+                         runShow};
+CommandRegistration csv{{
+                            .name = "osc csv",
+                            .operands = "FILE",
+                            .minOperands = 1,
+                            .maxOperands = 1,
+                            .brief = "an oscillogram file's samples as CSV",
+                            .summary =
+                                "An oscillogram file's samples as CSV, one column per enabled trace in the trace's\n"
+                                "own units, with each sample's local time.",
+                            .options = {{"--rate", "ROW",
+                                         "the scan rate the samples were taken at: 0 (10 Hz, default) .. 4 "
+                                         "(1/5 Hz)"}},
+                        },
+                        runCsv};
 
 } // namespace

@@ -39,8 +39,8 @@ public:
     void record(const ModbusTransaction& t, PollOutcome outcome) {
         {
             std::lock_guard guard(lock_);
-            finished_.push_back({static_cast<TransactionKind>(tagKind(t.tag)), outcome, hexBytes(t.reply, t.replyLength),
-                                 wallClockSeconds()});
+            finished_.push_back({static_cast<TransactionKind>(tagKind(t.tag)), outcome,
+                                 hexBytes(t.reply, t.replyLength), wallClockSeconds()});
         }
         ready.set();
     }
@@ -179,12 +179,12 @@ CommandRegistration reg{
     {
         .name = "poll",
         .brief = "polls a relay's state and analog values and prints each outcome",
-        .summary =
-            "Polls a relay's state and analog values in turn and prints each outcome (reply, bad-reply,\n"
-            "no-reply) with the reply's bytes; ends after --count transactions or at SIGINT, with a\n"
-            "statistics line: transactions, accepted, rejected and missing replies, and the local time\n"
-            "of the last accepted reply (\"none\" when none came). Exit status 2 when the line cannot be opened, 3 when no transaction got a\n"
-            "reply.",
+        .summary = "Polls a relay's state and analog values in turn and prints each outcome (reply, bad-reply,\n"
+                   "no-reply) with the reply's bytes; ends after --count transactions or at SIGINT, with a\n"
+                   "statistics line: transactions, accepted, rejected and missing replies, and the local time\n"
+                   "of the last accepted reply (\"none\" when none came). Exit status 2 when the line cannot be "
+                   "opened, 3 when no transaction got a\n"
+                   "reply.",
         .options = concatenated({{"--count", "K", "stop after K transactions (default 0: until SIGINT)"}},
                                 lineOptionSyntaxes()),
     },

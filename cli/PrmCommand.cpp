@@ -32,9 +32,7 @@ bool loadOrReport(const std::string& path, ParameterValues& values) {
     return true;
 }
 
-std::string valueText(int row, std::uint8_t byte) {
-    return formatValue(catalogueRow(row).flags, byte);
-}
+std::string valueText(int row, std::uint8_t byte) { return formatValue(catalogueRow(row).flags, byte); }
 
 int runShow(const ParsedCommandLine& args) {
     ParameterValues values;
@@ -62,8 +60,8 @@ bool readDevice(const ParsedCommandLine& args, ParameterValues& values) {
 
 void printDifference(int row, std::uint8_t fileValue, std::uint8_t otherValue) {
     const ParameterDescriptor& p = catalogueRow(row);
-    std::printf("%s\t%s\t%s\t%s\n", formatParameterNumber(p.number).c_str(), p.name,
-                valueText(row, fileValue).c_str(), valueText(row, otherValue).c_str());
+    std::printf("%s\t%s\t%s\t%s\n", formatParameterNumber(p.number).c_str(), p.name, valueText(row, fileValue).c_str(),
+                valueText(row, otherValue).c_str());
 }
 
 // diff FILE --device --write: prints the differences as read, writes the
@@ -142,16 +140,15 @@ CommandRegistration diff{
         .minOperands = 1,
         .maxOperands = 2,
         .brief = "the rows in which two parameter files, or a file and a relay, differ",
-        .summary =
-            "The rows in which two parameter files differ, or (with --device) in which a file differs\n"
-            "from the relay's parameters. Exit status 0 equal, 1 different, 2 could not compare.\n"
-            "With --write, the file's value of every differing row that can be written is written to\n"
-            "the relay, each write confirmed; exit status 0 when the relay then equals the file, 3 when\n"
-            "a write was not confirmed, 1 when only rows whose file value is out of range differ.",
-        .options = concatenated(
-            {{"--device", nullptr, "compare FILE_A with the relay on the line instead of FILE_B"},
-             {"--write", nullptr, "with --device: write the differing rows from FILE_A to the relay"}},
-            lineOptionSyntaxes()),
+        .summary = "The rows in which two parameter files differ, or (with --device) in which a file differs\n"
+                   "from the relay's parameters. Exit status 0 equal, 1 different, 2 could not compare.\n"
+                   "With --write, the file's value of every differing row that can be written is written to\n"
+                   "the relay, each write confirmed; exit status 0 when the relay then equals the file, 3 when\n"
+                   "a write was not confirmed, 1 when only rows whose file value is out of range differ.",
+        .options =
+            concatenated({{"--device", nullptr, "compare FILE_A with the relay on the line instead of FILE_B"},
+                          {"--write", nullptr, "with --device: write the differing rows from FILE_A to the relay"}},
+                         lineOptionSyntaxes()),
     },
     runDiff};
 

@@ -77,8 +77,8 @@ CommandRegistration registration{
                    "the reason as its text. --out is written only when every parameter was read; otherwise\n"
                    "an existing file stays as it was. Exit status 1 when --out cannot be written, 2 when\n"
                    "the line cannot be opened, 3 when a parameter was not read.",
-        .options = concatenated({{"--out", "FILE.prm", "also save the parameters as a parameter file"}},
-                                lineOptionSyntaxes()),
+        .options =
+            concatenated({{"--out", "FILE.prm", "also save the parameters as a parameter file"}}, lineOptionSyntaxes()),
     },
     runReadAll};
 } // namespace

@@ -115,8 +115,7 @@ int runRecord(const ParsedCommandLine& args) {
 
     const OscillogramFileResult saved = device.saveOscillogramFile(out);
     if (!saved.ok()) {
-        std::fprintf(stderr, "zeltctl record: cannot write %s: %s\n", out.c_str(),
-                     saved.description().c_str());
+        std::fprintf(stderr, "zeltctl record: cannot write %s: %s\n", out.c_str(), saved.description().c_str());
         return 1;
     }
     return end == RecordingEnd::LinkLost ? kExitNoReply : 0;
@@ -126,19 +125,18 @@ CommandRegistration registration{
     {
         .name = "record",
         .brief = "records signals of a relay into an oscillogram file",
-        .summary =
-            "Records up to four signals of a relay on a 100 ms tick, as the oscilloscope does, and saves\n"
-            "them as an .osc file. Recording starts on a fresh state and analog reply and ends when the\n"
-            "length is reached or at SIGINT (exit status 0), or when the link is lost (exit status 3);\n"
-            "each saves what was recorded. Exit status 2 when FILE cannot be created or the line cannot\n"
-            "be opened (both checked before recording), 3 when no state and analog reply arrives within\n"
-            "3 s and 130 at SIGINT before recording began (nothing is saved then).",
-        .options = concatenated(
-            {{"--trace", "SOURCE[,SOURCE...]", "one to four signal sources 0..8, one per trace", true},
-             {"--rate", "ROW", "scan rate row: 0 (10 Hz, default) .. 4 (1/5 Hz)"},
-             {"--length", "ROW", "recording length row: 0 (10 min, default) .. 4 (24 h)"},
-             {"--out", "FILE.osc", "where the recording is saved", true}},
-            lineOptionSyntaxes("--line-trace")),
+        .summary = "Records up to four signals of a relay on a 100 ms tick, as the oscilloscope does, and saves\n"
+                   "them as an .osc file. Recording starts on a fresh state and analog reply and ends when the\n"
+                   "length is reached or at SIGINT (exit status 0), or when the link is lost (exit status 3);\n"
+                   "each saves what was recorded. Exit status 2 when FILE cannot be created or the line cannot\n"
+                   "be opened (both checked before recording), 3 when no state and analog reply arrives within\n"
+                   "3 s and 130 at SIGINT before recording began (nothing is saved then).",
+        .options =
+            concatenated({{"--trace", "SOURCE[,SOURCE...]", "one to four signal sources 0..8, one per trace", true},
+                          {"--rate", "ROW", "scan rate row: 0 (10 Hz, default) .. 4 (1/5 Hz)"},
+                          {"--length", "ROW", "recording length row: 0 (10 min, default) .. 4 (24 h)"},
+                          {"--out", "FILE.osc", "where the recording is saved", true}},
+                         lineOptionSyntaxes("--line-trace")),
     },
     runRecord};
 } // namespace

@@ -78,8 +78,7 @@ std::vector<int> parseBauds(const std::string& text) {
         const auto baud = parseNumber(item);
         const int speed = baud ? SerialPort::speedIndexForBaud(static_cast<int>(*baud)) : -1;
         if (speed < 0)
-            throw UsageError{"invalid baud rate " + item +
-                             " (all, or some of 9600, 19200, 38400, 57600, 115200)"};
+            throw UsageError{"invalid baud rate " + item + " (all, or some of 9600, 19200, 38400, 57600, 115200)"};
         speeds.push_back(speed);
     }
     return speeds;
@@ -91,9 +90,8 @@ std::vector<int> parseAddresses(const std::string& text) {
     for (const std::string& item : commaSeparated(text)) {
         const std::size_t dash = item.find('-', 1);
         const long first = numericArgument(item.substr(0, dash), "address", 1, kMaxAddress);
-        const long last = dash == std::string::npos
-                              ? first
-                              : numericArgument(item.substr(dash + 1), "address", 1, kMaxAddress);
+        const long last =
+            dash == std::string::npos ? first : numericArgument(item.substr(dash + 1), "address", 1, kMaxAddress);
         if (last < first)
             throw UsageError{"invalid address range " + item + " (a-b, a <= b)"};
         for (long address = first; address <= last; ++address)
@@ -129,18 +127,17 @@ std::string conditionText(const ScanFind& find) {
 // One line that a terminal overwrites; a line per speed elsewhere.
 class ScanProgressPrinter {
 public:
-    explicit ScanProgressPrinter(std::string lineName)
-        : name_(std::move(lineName)), terminal_(isatty(2) != 0) {}
+    explicit ScanProgressPrinter(std::string lineName) : name_(std::move(lineName)), terminal_(isatty(2) != 0) {}
     ~ScanProgressPrinter() { clear(); }
     void show(const ScanStep& step) {
         const int baud = SerialPort::baudForIndex(step.at.speedIndex);
         if (terminal_) {
-            std::fprintf(stderr, "\rscan %s %d baud, address %d (%d/%d)\033[K", name_.c_str(), baud,
-                         step.at.address, step.probe + 1, step.probes);
+            std::fprintf(stderr, "\rscan %s %d baud, address %d (%d/%d)\033[K", name_.c_str(), baud, step.at.address,
+                         step.probe + 1, step.probes);
             shown_ = true;
         } else if (step.at.speedIndex != lastSpeed_) {
-            std::fprintf(stderr, "scan %s %d baud from address %d (%d/%d)\n", name_.c_str(), baud,
-                         step.at.address, step.probe + 1, step.probes);
+            std::fprintf(stderr, "scan %s %d baud from address %d (%d/%d)\n", name_.c_str(), baud, step.at.address,
+                         step.probe + 1, step.probes);
         }
         lastSpeed_ = step.at.speedIndex;
         std::fflush(stderr);
@@ -178,8 +175,8 @@ int runScan(const ParsedCommandLine& args) {
         printer.clear();
         opened += outcome != LineScanner::Outcome::OpenFailed || !scanner.found().empty();
         for (const ScanFind& find : scanner.found()) {
-            std::printf("%s\t%d\t%d\t%s\n", named.name.c_str(), SerialPort::baudForIndex(find.speedIndex),
-                        find.address, conditionText(find).c_str());
+            std::printf("%s\t%d\t%d\t%s\n", named.name.c_str(), SerialPort::baudForIndex(find.speedIndex), find.address,
+                        conditionText(find).c_str());
             ++relays;
         }
         std::fflush(stdout);
@@ -202,18 +199,16 @@ CommandRegistration registration{
     {
         .name = "scan",
         .brief = "searches serial lines for relays",
-        .summary =
-            "Searches serial lines for relays: sends ReadState to each speed and address and lists each\n"
-            "relay that answers as a line of port, baud rate, address and its condition, tab-separated.\n"
-            "The speed and address last used go first, then address 1 at each speed from the fastest,\n"
-            "then the other addresses. A port's search ends at its first relay unless --all is given.\n"
-            "Progress goes to stderr; SIGINT ends the search with what was found so far. Exit status 0\n"
-            "when a relay answered, 2 when no port could be opened, 3 when none answered, 130 when\n"
-            "interrupted before any did.",
+        .summary = "Searches serial lines for relays: sends ReadState to each speed and address and lists each\n"
+                   "relay that answers as a line of port, baud rate, address and its condition, tab-separated.\n"
+                   "The speed and address last used go first, then address 1 at each speed from the fastest,\n"
+                   "then the other addresses. A port's search ends at its first relay unless --all is given.\n"
+                   "Progress goes to stderr; SIGINT ends the search with what was found so far. Exit status 0\n"
+                   "when a relay answered, 2 when no port could be opened, 3 when none answered, 130 when\n"
+                   "interrupted before any did.",
         .options =
             {
-                {"--ports", "LIST",
-                 "COMn, COMa..COMb and device paths, comma-separated (default COM1..COM9)"},
+                {"--ports", "LIST", "COMn, COMa..COMb and device paths, comma-separated (default COM1..COM9)"},
                 {"--bauds", "all|LIST", "baud rates to try, comma-separated (default all)"},
                 {"--addresses", "LIST", "addresses to try: a, a-b, comma-separated (default 1-247)"},
                 {"--last-baud", "B", "the baud rate last used: tried first"},

@@ -24,7 +24,8 @@ int runState(const ParsedCommandLine& args) {
     // The currents are scaled by these: without them no current can be shown.
     for (int number : {0x30, 0x31, 0x32}) {
         if (!session.readParameter(number)) {
-            std::fprintf(stderr, "zeltctl state: parameter П%02X was not read; the currents cannot be scaled\n", number);
+            std::fprintf(stderr, "zeltctl state: parameter П%02X was not read; the currents cannot be scaled\n",
+                         number);
             return kExitNoReply;
         }
     }
@@ -50,11 +51,10 @@ CommandRegistration registration{
     {
         .name = "state",
         .brief = "the relay's decoded state",
-        .summary =
-            "The relay's decoded state, as the state panel lists it, from a state and an analog reply\n"
-            "newer than the start (or than the previous listing). Exit status 2 when the line cannot be\n"
-            "opened, 3 when no such replies arrive within 3 s or the link is lost (nothing more is\n"
-            "listed then); SIGINT ends the listings (exit status 0, or 130 before the first).",
+        .summary = "The relay's decoded state, as the state panel lists it, from a state and an analog reply\n"
+                   "newer than the start (or than the previous listing). Exit status 2 when the line cannot be\n"
+                   "opened, 3 when no such replies arrive within 3 s or the link is lost (nothing more is\n"
+                   "listed then); SIGINT ends the listings (exit status 0, or 130 before the first).",
         .options = concatenated({{"--count", "K", "list the state K times, a second apart (default 1)"}},
                                 lineOptionSyntaxes()),
     },

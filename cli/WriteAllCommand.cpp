@@ -33,12 +33,10 @@ CommandRegistration registration{
     {
         .name = "write-all",
         .brief = "writes a parameter file into a relay",
-        .summary =
-            "Writes every writable parameter of a parameter file into a relay. Exit status 1 when the\n"
-            "file cannot be used, 2 when the line cannot be opened, 3 when the relay did not confirm\n"
-            "every write.",
-        .options =
-            concatenated({{"--in", "FILE.prm", "the parameter file to write", true}}, lineOptionSyntaxes()),
+        .summary = "Writes every writable parameter of a parameter file into a relay. Exit status 1 when the\n"
+                   "file cannot be used, 2 when the line cannot be opened, 3 when the relay did not confirm\n"
+                   "every write.",
+        .options = concatenated({{"--in", "FILE.prm", "the parameter file to write", true}}, lineOptionSyntaxes()),
     },
     runWriteAll};
 } // namespace

@@ -38,10 +38,9 @@ CommandRegistration registration{
         .minOperands = 2,
         .maxOperands = 2,
         .brief = "writes one parameter into a relay",
-        .summary =
-            "Writes parameter NUMBER (0..104, decimal or 0x-hex), its value TEXT given as the configurator\n"
-            "shows it. Exit status 1 when the edit dialog would refuse TEXT, 2 when the line cannot be\n"
-            "opened, 3 when the relay did not confirm the write.",
+        .summary = "Writes parameter NUMBER (0..104, decimal or 0x-hex), its value TEXT given as the configurator\n"
+                   "shows it. Exit status 1 when the edit dialog would refuse TEXT, 2 when the line cannot be\n"
+                   "opened, 3 when the relay did not confirm the write.",
         .options = lineOptionSyntaxes(),
     },
     runWrite};

@@ -1,9 +1,9 @@
 // zeltctl: the command line on the configurator's core, for scripted
 // commissioning and for looking at a line that misbehaves.
+#include "ZeltVersion.h"
 #include "cli/CliCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/ExitStatus.h"
-#include "ZeltVersion.h"
 
 #include <cstdio>
 #include <exception>
@@ -39,22 +39,19 @@ void printOverview(std::FILE* out) {
         forms.emplace(command.syntax.name, command.syntax.brief);
     for (const auto& [name, brief] : forms)
         std::fprintf(out, "  %-10s %s\n", name.c_str(), brief);
-    std::fprintf(out,
-                 "\n'zeltctl <command> --help' describes a command's arguments and options. An option's\n"
-                 "value is the next argument or follows '=' (--port=COM2); it may not be empty or start\n"
-                 "with '--', and an option may be given once.\n"
-                 "Exit status: 0 done; 1 refused input, a failed file or a reported difference (see each\n"
-                 "command); 2 the line or an output file cannot be opened; 3 the relay did not answer\n"
-                 "or the link was lost; 64 a wrong command line; 130 state or record interrupted before\n"
-                 "there was anything to show or save.\n");
+    std::fprintf(out, "\n'zeltctl <command> --help' describes a command's arguments and options. An option's\n"
+                      "value is the next argument or follows '=' (--port=COM2); it may not be empty or start\n"
+                      "with '--', and an option may be given once.\n"
+                      "Exit status: 0 done; 1 refused input, a failed file or a reported difference (see each\n"
+                      "command); 2 the line or an output file cannot be opened; 3 the relay did not answer\n"
+                      "or the link was lost; 64 a wrong command line; 130 state or record interrupted before\n"
+                      "there was anything to show or save.\n");
 }
 
-int usageError(const std::string& name, const std::string& message,
-               const std::vector<const CliCommand*>& forms) {
+int usageError(const std::string& name, const std::string& message, const std::vector<const CliCommand*>& forms) {
     std::fprintf(stderr, "zeltctl %s: %s\n", name.c_str(), message.c_str());
     for (const CliCommand* form : forms)
-        std::fprintf(stderr, "%s %s\n", form == forms.front() ? "usage:" : "      ",
-                     usageLine(form->syntax).c_str());
+        std::fprintf(stderr, "%s %s\n", form == forms.front() ? "usage:" : "      ", usageLine(form->syntax).c_str());
     std::fprintf(stderr, "'zeltctl %s --help' describes the options.\n", name.c_str());
     return kExitUsage;
 }
@@ -70,8 +67,8 @@ int runFormless(const std::string& word, const CliArgs& rest, const std::vector<
     std::string names;
     for (const CliCommand* form : forms)
         names += (names.empty() ? "" : " or ") + std::string(form->syntax.name).substr(word.size() + 1);
-    return usageError(
-        word, rest.empty() ? "missing subcommand: " + names : "unknown subcommand " + rest.front(), forms);
+    return usageError(word, rest.empty() ? "missing subcommand: " + names : "unknown subcommand " + rest.front(),
+                      forms);
 }
 
 int runForm(const CliCommand& command, const CliArgs& args) {

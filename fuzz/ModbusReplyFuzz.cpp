@@ -4,9 +4,9 @@
 // correct CRC, so that accepted replies of every shape are explored too.
 // Checks that a rejected reply changes no value and not the link, and that an
 // accepted one changes only what its kind may change.
+#include "FuzzSupport.h"
 #include "comm/ModbusCrc.h"
 #include "comm/ModbusFrames.h"
-#include "FuzzSupport.h"
 #include "model/CZELTConfigurationDoc.h"
 
 #include <algorithm>
@@ -91,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         transaction.onBadReply(transaction.tag, transaction);
     checkChange(transaction, before, record.values(), accepted);
     if (accepted)
-        check(static_cast<int>(length) == transactionShape(static_cast<TransactionKind>(tagKind(transaction.tag))).replyLength);
+        check(static_cast<int>(length) ==
+              transactionShape(static_cast<TransactionKind>(tagKind(transaction.tag))).replyLength);
     return 0;
 }

@@ -2,8 +2,8 @@
 // checks what a load may do: a rejected file changes nothing, an accepted one
 // gives traces whose own file loads back to the same traces, and reading from
 // memory agrees with reading the file.
-#include "scope/OscillogramFile.h"
 #include "FuzzSupport.h"
+#include "scope/OscillogramFile.h"
 
 #include <cstdint>
 #include <cstdlib>

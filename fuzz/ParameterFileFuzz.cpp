@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the parameter file loader through a real file and
 // checks what a load may change: with the signature, exactly the rows the file
 // holds; without it, nothing. A loaded set must survive encoding unchanged.
-#include "model/ParameterFile.h"
 #include "FuzzSupport.h"
+#include "model/ParameterFile.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -18,7 +18,8 @@ bool isWrite(std::uint8_t function) { return function == 0x06 || function == 0x1
 
 RelayDevice::RelayDevice(const SimOptions& options)
     : options_(options), start_(std::chrono::steady_clock::now()), dynamics_(options.seed),
-      responder_(options_.mutedParameters), faults_(options.seed, options.dropProbability, options.corruptProbability) {}
+      responder_(options_.mutedParameters), faults_(options.seed, options.dropProbability, options.corruptProbability) {
+}
 
 bool RelayDevice::addressedToMe(std::uint8_t address) const {
     return options_.address == 0 || address == options_.address;
@@ -33,7 +34,8 @@ void RelayDevice::advanceMotor() {
     for (int i = 0; i < 4; ++i)
         setpoints[i] = static_cast<std::int8_t>(memory_.parameter(kSetpointParameter + i));
     dynamics_.setSetpoints(setpoints);
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
     dynamics_.advanceTo(static_cast<std::uint64_t>(elapsed.count()) / kDynamicsTickMs);
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 constexpr double kFullScale = 32767.0;
-constexpr double kInrushPeak = 0.95;     // share of full scale at the first start tick
+constexpr double kInrushPeak = 0.95;      // share of full scale at the first start tick
 constexpr double kOvercurrentShare = 0.9; // above this a phase reports the overcurrent alarm
 constexpr int kStartTicks = 15;
 constexpr double kPhaseLossPerTick = 1.0 / 3000.0; // about once in five minutes of running
@@ -107,8 +107,8 @@ StateBytes RelayDynamics::stateBytes() const {
     bytes[kRunStatus] = run;
     bytes[kFormedCommands] = run;
     bytes[kMainCommands] = run;
-    bytes[kDiscreteInputs] = run;                          // start buttons on inputs 0 and 1
-    bytes[kDiscreteOutputs] = running() ? 0x01 : 0x00;     // contactor on output 0
+    bytes[kDiscreteInputs] = run;                      // start buttons on inputs 0 and 1
+    bytes[kDiscreteOutputs] = running() ? 0x01 : 0x00; // contactor on output 0
     for (int i = 0; i < 3; ++i) {
         std::uint8_t status = 0;
         if (currents_[i] > kOvercurrentShare * kFullScale)

@@ -24,7 +24,7 @@ inline constexpr int kOutputSignal = 7;
 inline constexpr int kFixedSetpoint0 = 8; // 8..11, from parameters 0x24..0x27
 inline constexpr int kSetpointSignal = 13;
 inline constexpr int kFeedbackSignal = 14;
-inline constexpr int kHoursLow = 18; // hours = word 19 * 65536 + word 18
+inline constexpr int kHoursLow = 18;   // hours = word 19 * 65536 + word 18
 inline constexpr int kSecondsLow = 20; // running seconds = word 21 * 65536 + word 20
 inline constexpr int kDiscreteInputs = 2;
 inline constexpr int kDiscreteOutputs = 3;

@@ -80,8 +80,7 @@ RelayAnswer RelayResponder::readRegisters(const RequestBytes& request, RequestBy
     return finish(std::move(reply));
 }
 
-RelayAnswer RelayResponder::writeRegister(const RequestBytes& request, RequestBytes reply,
-                                          RelayMemory& memory) const {
+RelayAnswer RelayResponder::writeRegister(const RequestBytes& request, RequestBytes reply, RelayMemory& memory) const {
     const int number = word(request, 2);
     if (touchesMuted(number, 1))
         return mutedAnswer();
@@ -92,8 +91,7 @@ RelayAnswer RelayResponder::writeRegister(const RequestBytes& request, RequestBy
     return finish(std::move(reply));
 }
 
-RelayAnswer RelayResponder::writeRegisters(const RequestBytes& request, RequestBytes reply,
-                                           RelayMemory& memory) const {
+RelayAnswer RelayResponder::writeRegisters(const RequestBytes& request, RequestBytes reply, RelayMemory& memory) const {
     const int first = word(request, 2);
     const int count = word(request, 4);
     if (touchesMuted(first, count))

@@ -16,7 +16,7 @@ enum class ModbusException : std::uint8_t {
 };
 
 struct RelayAnswer {
-    RequestBytes reply; // with CRC; empty when nothing is to be sent
+    RequestBytes reply;     // with CRC; empty when nothing is to be sent
     bool muted = false;     // the request touches a muted parameter
     bool exception = false; // the reply is an exception reply
 };

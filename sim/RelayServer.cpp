@@ -9,7 +9,7 @@
 namespace {
 constexpr int kBitsPerCharacter = 11; // start, 8 data, 2 stop
 constexpr auto kMinimumSilence = std::chrono::milliseconds(2);
-constexpr int kWriteStallMs = 1000; // a reader that takes nothing for this long loses the reply
+constexpr int kWriteStallMs = 1000;           // a reader that takes nothing for this long loses the reply
 constexpr unsigned long kTimerSlackNs = 1000; // byte pacing at 115200 baud needs waits of 95 us
 } // namespace
 
@@ -26,8 +26,8 @@ void RelayServer::stop() {
 }
 
 RelayServer::Clock::duration RelayServer::characterTime() const {
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-        static_cast<double>(kBitsPerCharacter) / std::max(options_.baud, 1)));
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(kBitsPerCharacter) / std::max(options_.baud, 1)));
 }
 
 RelayServer::Clock::duration RelayServer::silenceTime() const {

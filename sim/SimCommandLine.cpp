@@ -51,49 +51,49 @@ using ValueHandler = std::function<void(SimProgramOptions&, const std::string& o
 
 const std::map<std::string, ValueHandler>& valueOptions() {
     static const std::map<std::string, ValueHandler> handlers{
-        {"--com", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
-             o.comNumber = static_cast<int>(parseInteger(n, v, 1, 30));
-         }},
-        {"--port", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
+        {"--com", [](SimProgramOptions& o, const std::string& n,
+                     const std::string& v) { o.comNumber = static_cast<int>(parseInteger(n, v, 1, 30)); }},
+        {"--port",
+         [](SimProgramOptions& o, const std::string& n, const std::string& v) {
              if (v.empty())
                  throw SimUsageError(n + ": empty path");
              o.portPath = v;
          }},
-        {"--parameters", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
+        {"--parameters",
+         [](SimProgramOptions& o, const std::string& n, const std::string& v) {
              if (v.empty())
                  throw SimUsageError(n + ": empty path");
              o.parametersPath = v;
          }},
-        {"--baud", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
+        {"--baud",
+         [](SimProgramOptions& o, const std::string& n, const std::string& v) {
              const long baud = parseInteger(n, v, 1, 1000000);
              if (!termiosSpeed(static_cast<int>(baud)))
                  throw SimUsageError(n + ": unsupported speed " + v);
              o.relay.baud = static_cast<int>(baud);
          }},
-        {"--address", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
-             o.relay.address = static_cast<int>(parseInteger(n, v, 0, 247));
-         }},
-        {"--reply-delay", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
+        {"--address", [](SimProgramOptions& o, const std::string& n,
+                         const std::string& v) { o.relay.address = static_cast<int>(parseInteger(n, v, 0, 247)); }},
+        {"--reply-delay",
+         [](SimProgramOptions& o, const std::string& n, const std::string& v) {
              o.relay.replyDelayMs = static_cast<int>(parseInteger(n, v, 0, kMaxDelayMs));
          }},
-        {"--seed", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
+        {"--seed",
+         [](SimProgramOptions& o, const std::string& n, const std::string& v) {
              o.relay.seed = static_cast<unsigned>(parseInteger(n, v, 0, 4294967295L));
          }},
-        {"--drop", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
-             o.relay.dropProbability = parseProbability(n, v);
-         }},
-        {"--corrupt", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
-             o.relay.corruptProbability = parseProbability(n, v);
-         }},
-        {"--split-ms", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
+        {"--drop", [](SimProgramOptions& o, const std::string& n,
+                      const std::string& v) { o.relay.dropProbability = parseProbability(n, v); }},
+        {"--corrupt", [](SimProgramOptions& o, const std::string& n,
+                         const std::string& v) { o.relay.corruptProbability = parseProbability(n, v); }},
+        {"--split-ms",
+         [](SimProgramOptions& o, const std::string& n, const std::string& v) {
              o.relay.splitMs = static_cast<int>(parseInteger(n, v, 0, kMaxDelayMs));
          }},
-        {"--mute", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
-             o.relay.mutedParameters = parseMuteList(n, v);
-         }},
-        {"--silent-after", [](SimProgramOptions& o, const std::string& n, const std::string& v) {
-             o.relay.silentAfter = parseInteger(n, v, 0, 2147483647L);
-         }},
+        {"--mute", [](SimProgramOptions& o, const std::string& n,
+                      const std::string& v) { o.relay.mutedParameters = parseMuteList(n, v); }},
+        {"--silent-after", [](SimProgramOptions& o, const std::string& n,
+                              const std::string& v) { o.relay.silentAfter = parseInteger(n, v, 0, 2147483647L); }},
     };
     return handlers;
 }

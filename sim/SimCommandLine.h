@@ -8,12 +8,12 @@
 
 struct SimProgramOptions {
     SimOptions relay;
-    bool pty = false;     // --pty (also implied by --com)
-    int comNumber = 0;    // --com N: link COMn to the pseudo-terminal; 0 = none
-    std::string portPath; // --port PATH
+    bool pty = false;           // --pty (also implied by --com)
+    int comNumber = 0;          // --com N: link COMn to the pseudo-terminal; 0 = none
+    std::string portPath;       // --port PATH
     std::string parametersPath; // --parameters FILE.prm: the memory to start with
-    bool help = false;    // --help: print the options and end
-    bool version = false; // --version: print the version and end
+    bool help = false;          // --help: print the options and end
+    bool version = false;       // --version: print the version and end
 };
 
 // A command line the program refuses; main prints it and exits 64.

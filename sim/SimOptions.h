@@ -5,17 +5,17 @@
 #include <set>
 
 struct SimOptions {
-    int address = 1;                // 0 answers every address
-    int baud = 9600;                // applied to the line; with wireTime also paces bytes
-    bool wireTime = false;          // wait the request's own wire time, then pace each reply byte at 11 bits
-    bool matchBaud = false;         // on a pseudo-terminal: requests sent at another speed go unanswered
-    int replyDelayMs = 0;           // extra delay before answering
-    unsigned seed = 1;              // state/analog dynamics and fault injection are deterministic for a seed
-    double dropProbability = 0;     // no reply
-    double corruptProbability = 0;  // flip one bit of a reply
-    int splitMs = 0;                // pause of this many ms in the middle of each reply (0 = none)
-    std::set<int> mutedParameters;  // parameter numbers whose 0x03/0x10 requests never answer
-    long silentAfter = -1;          // stop answering after this many replies (-1 = never)
+    int address = 1;               // 0 answers every address
+    int baud = 9600;               // applied to the line; with wireTime also paces bytes
+    bool wireTime = false;         // wait the request's own wire time, then pace each reply byte at 11 bits
+    bool matchBaud = false;        // on a pseudo-terminal: requests sent at another speed go unanswered
+    int replyDelayMs = 0;          // extra delay before answering
+    unsigned seed = 1;             // state/analog dynamics and fault injection are deterministic for a seed
+    double dropProbability = 0;    // no reply
+    double corruptProbability = 0; // flip one bit of a reply
+    int splitMs = 0;               // pause of this many ms in the middle of each reply (0 = none)
+    std::set<int> mutedParameters; // parameter numbers whose 0x03/0x10 requests never answer
+    long silentAfter = -1;         // stop answering after this many replies (-1 = never)
 };
 
 struct SimStats {

@@ -39,8 +39,8 @@ public:
     std::uint8_t parameter(int number) const; // memory by parameter number 0..104 (0 outside)
     void setParameter(int number, std::uint8_t value);
     std::array<std::uint8_t, 105> parameterMemory() const; // by number
-    void setStateByte(int index, std::uint8_t value);       // pins a state byte 0..31 (overrides dynamics)
-    void setAnalogValue(int index, std::int16_t value);     // pins an analog word 0..31
+    void setStateByte(int index, std::uint8_t value);      // pins a state byte 0..31 (overrides dynamics)
+    void setAnalogValue(int index, std::int16_t value);    // pins an analog word 0..31
     SimStats stats() const;
 
 private:

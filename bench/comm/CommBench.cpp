@@ -67,7 +67,8 @@ bool measureTransactions(int baud, int speedIndex, int transactions) {
         sent.push_back({event.timeMs, tagKind(event.tag)});
     });
     ModbusTransaction state, analog;
-    for (auto [t, kind] : {std::pair{&state, TransactionKind::ReadState}, {&analog, TransactionKind::ReadAnalogValues}}) {
+    for (auto [t, kind] :
+         {std::pair{&state, TransactionKind::ReadState}, {&analog, TransactionKind::ReadAnalogValues}}) {
         initTransaction(*t, 0, kind);
         t->prepare = prepare;
         t->checkReply = checkModbusReply;

@@ -33,7 +33,8 @@ void measure(int baud) {
         const double cpuBefore = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         record.readAllParameters(nullptr);
-        const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double wallMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const double cpuMs = (processCpuSeconds() - cpuBefore) * 1000.0;
         const DeviceValues after = record.values();
         const unsigned states = after.stateReplies - before.stateReplies;

@@ -102,8 +102,7 @@ bool measure(int baud, int seconds) {
     const double cpuBefore = processCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double wallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double cpuMs = (processCpuSeconds() - cpuBefore) * 1000.0;
     const double runs = processRuns() - runsBefore;
 
@@ -126,8 +125,8 @@ bool measure(int baud, int seconds) {
     // floorSum covers all eight devices, each of which ran for the whole wall time.
     std::printf("%6d baud, %d devices, %.1f s: cpu/wall %.4f (%.0f ms CPU), pace wall/floor %.3f, "
                 "%u polls answered (%.1f per device and second), %d devices linked at the end\n",
-                baud, kDeviceCount, wallMs / 1000.0, cpuMs / wallMs, cpuMs, kDeviceCount * wallMs / floorSum,
-                replies, replies / (kDeviceCount * wallMs / 1000.0), linked);
+                baud, kDeviceCount, wallMs / 1000.0, cpuMs / wallMs, cpuMs, kDeviceCount * wallMs / floorSum, replies,
+                replies / (kDeviceCount * wallMs / 1000.0), linked);
     std::printf("        %.1f thread runs per answered poll, %.1f us CPU per run; "
                 "one timed 4 ms wait costs %.1f us CPU here\n",
                 replies ? runs / replies : 0.0, runs > 0 ? cpuMs * 1000.0 / runs : 0.0, timedWaitCostUs());

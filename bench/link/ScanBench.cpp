@@ -26,8 +26,8 @@ struct Timed {
 };
 
 Timed search(int relayBaud, int relayAddress, const std::vector<int>& speeds) {
-    SimulatorProcess simulator({"--pty", "--match-baud", "--baud", std::to_string(relayBaud), "--address",
-                                std::to_string(relayAddress)});
+    SimulatorProcess simulator(
+        {"--pty", "--match-baud", "--baud", std::to_string(relayBaud), "--address", std::to_string(relayAddress)});
     if (simulator.waitForPty().empty())
         return {};
     std::vector<int> addresses;
@@ -39,8 +39,7 @@ Timed search(int relayBaud, int relayAddress, const std::vector<int>& speeds) {
     scanner.progress = [&probes](const ScanStep&) { ++probes; };
     const auto start = std::chrono::steady_clock::now();
     scanner.scan({1, simulator.ptyPath()}, order, false);
-    const double wallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     simulator.stop();
     return {wallMs, probes, !scanner.found().empty()};
 }

@@ -24,9 +24,7 @@ struct Shell {
 
 Shell* shell = nullptr;
 
-CZELTConfigurationView& view() {
-    return *shell->frame.GetConfigurationView();
-}
+CZELTConfigurationView& view() { return *shell->frame.GetConfigurationView(); }
 
 // Every parameter gets a new value, so every value cell changes.
 void changeAllValues(std::uint8_t& seed) {
@@ -49,15 +47,9 @@ void refreshPainted(benchmark::State& state, PanelKind kind, std::uint16_t subIn
     }
 }
 
-void GroupPanelRefreshChanged(benchmark::State& state) {
-    refreshPainted(state, PanelKind::GroupParameters, 2, true);
-}
-void TableRefreshChanged(benchmark::State& state) {
-    refreshPainted(state, PanelKind::AllParameters, 0, true);
-}
-void TableRefreshUnchanged(benchmark::State& state) {
-    refreshPainted(state, PanelKind::AllParameters, 0, false);
-}
+void GroupPanelRefreshChanged(benchmark::State& state) { refreshPainted(state, PanelKind::GroupParameters, 2, true); }
+void TableRefreshChanged(benchmark::State& state) { refreshPainted(state, PanelKind::AllParameters, 0, true); }
+void TableRefreshUnchanged(benchmark::State& state) { refreshPainted(state, PanelKind::AllParameters, 0, false); }
 
 // Leaving the table and showing it again: every cell filled anew.
 void TableBuild(benchmark::State& state) {
@@ -89,9 +81,8 @@ public:
         const double baseline = times_["GroupPanelRefreshChanged"];
         const double period = CZELTConfigurationView::kRefreshPeriodMs;
         for (const auto& [name, time] : times_)
-            std::printf(
-                "%-26s %7.3f ms = %.3f of the %.0f ms refresh (budget 0.100), %.2f x group panel refresh\n",
-                name.c_str(), time, time / period, period, baseline > 0 ? time / baseline : 0);
+            std::printf("%-26s %7.3f ms = %.3f of the %.0f ms refresh (budget 0.100), %.2f x group panel refresh\n",
+                        name.c_str(), time, time / period, period, baseline > 0 ? time / baseline : 0);
     }
 
 private:

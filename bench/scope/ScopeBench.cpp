@@ -135,7 +135,6 @@ BENCHMARK(BM_OscSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OscLoad)->Unit(benchmark::kMicrosecond);
 
-
 long peakKiB() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -191,7 +190,8 @@ void recordEightDays() {
 
 Peaks measurePeaks() {
     const auto nothing = [] { return 0; };
-    peakGrowthKiB([] { return fullTraces(); }, [](const ScopeTraces& traces) { saveOscillogramFile(benchFile(), traces); });
+    peakGrowthKiB([] { return fullTraces(); },
+                  [](const ScopeTraces& traces) { saveOscillogramFile(benchFile(), traces); });
     Peaks peaks{};
     peaks.rawRead = peakGrowthKiB(nothing, [](int) { benchmark::DoNotOptimize(readRaw(benchFile()).data()); });
     peaks.load = peakGrowthKiB(nothing, [](int) {
@@ -213,8 +213,7 @@ double ratio(const CollectingReporter& r, const char* measured, const char* base
 void printSummary(const CollectingReporter& r, const Peaks& peaks) {
     const double fileKiB = static_cast<double>(fs::file_size(benchFile())) / 1024.0;
     const double push = r.realTime.count("BM_OscillogramBufferPush") ? r.realTime.at("BM_OscillogramBufferPush") : 0;
-    std::printf("\nSummary (%d samples per trace, file %.0f KiB in %s)\n", kSamples, fileKiB,
-                benchFolder().c_str());
+    std::printf("\nSummary (%d samples per trace, file %.0f KiB in %s)\n", kSamples, fileKiB, benchFolder().c_str());
     std::printf("  push:  %.2f ns per sample, %.2fx std::vector push_back; capacity %d samples\n",
                 push * 1000.0 / kSamples, ratio(r, "BM_OscillogramBufferPush", "BM_VectorPushBack"), 1 << 20);
     std::printf("  save:  %.2fx raw atomic write of the same bytes; peak growth %ld KiB = %.2fx file size\n",

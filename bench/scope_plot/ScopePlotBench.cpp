@@ -51,9 +51,7 @@ protected:
     }
 };
 
-std::int16_t sampleAt(int i, int k) {
-    return static_cast<std::int16_t>(((i + 997 * k) * 37) % 20001 - 10000);
-}
+std::int16_t sampleAt(int i, int k) { return static_cast<std::int16_t>(((i + 997 * k) * 37) % 20001 - 10000); }
 
 PlotView& view(bool withTraces) {
     static PlotView* views[2] = {};
@@ -253,7 +251,6 @@ void BM_OneTracePathOnlySampleBySample(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneTracePathOnlySampleBySample)->Unit(benchmark::kMillisecond);
-
 
 void printSummary(const CollectingReporter& r) {
     const auto ms = [&](const char* name) {

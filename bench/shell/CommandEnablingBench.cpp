@@ -26,21 +26,18 @@ struct Shell {
 
 Shell* shell = nullptr;
 
-void EventLoopPass(benchmark::State& state)
-{
+void EventLoopPass(benchmark::State& state) {
     for (auto _ : state)
         QCoreApplication::processEvents();
 }
 
-void UpdateCommandStates(benchmark::State& state)
-{
+void UpdateCommandStates(benchmark::State& state) {
     shell->document.devices[0].setLinkState(1);
     for (auto _ : state)
         shell->frame.updateCommandStates();
 }
 
-void RepaintViewWithSummary(benchmark::State& state)
-{
+void RepaintViewWithSummary(benchmark::State& state) {
     CZELTConfigurationView& view = *shell->frame.GetConfigurationView();
     for (auto _ : state)
         view.repaint();
@@ -53,14 +50,12 @@ BENCHMARK(RepaintViewWithSummary);
 // Prints each benchmark's time as a ratio to the idle event-loop pass.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             times_[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
-    void Finalize() override
-    {
+    void Finalize() override {
         ConsoleReporter::Finalize();
         const double baseline = times_["EventLoopPass"];
         for (const auto& [name, time] : times_)
@@ -73,8 +68,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

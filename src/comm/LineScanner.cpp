@@ -14,13 +14,11 @@ bool probe(SerialPort& port, ModbusTransaction& transaction, int address, const 
     if (!port.enqueueOneShot(&transaction))
         return false;
     port.waitUntilNotPending(&transaction, pump);
-    return port.isOpen() && checkModbusReply(transaction.tag, transaction) != 0 &&
-           transaction.reply[0] == address;
+    return port.isOpen() && checkModbusReply(transaction.tag, transaction) != 0 && transaction.reply[0] == address;
 }
 } // namespace
 
-LineScanner::Outcome LineScanner::scan(const ScanLine& line, const std::vector<ScanProbe>& order,
-                                       bool findAll) {
+LineScanner::Outcome LineScanner::scan(const ScanLine& line, const std::vector<ScanProbe>& order, bool findAll) {
     found_.clear();
     openErrorDetail_.clear();
     ModbusTransaction transaction;

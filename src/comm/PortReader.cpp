@@ -84,8 +84,8 @@ bool PortReader::settle(const ModbusTransaction& transaction, WaitClock::duratio
 long PortReader::take(ModbusTransaction& transaction) {
     const int stored = transaction.replyLength;
     if (stored < kFrameCapacity) {
-        const PosixSerialLine::IoResult result = context_.line.read(transaction.reply + stored,
-                                                               static_cast<std::size_t>(kFrameCapacity - stored));
+        const PosixSerialLine::IoResult result =
+            context_.line.read(transaction.reply + stored, static_cast<std::size_t>(kFrameCapacity - stored));
         if (result.bytes > 0)
             transaction.replyLength = stored + static_cast<int>(result.bytes);
         return result.bytes;

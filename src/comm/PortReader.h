@@ -28,8 +28,7 @@ private:
     // After bytes were taken: moves the end of silence and, for the beginning
     // of a well-formed reply, sleeps while the rest is on the wire. False
     // when stopReader ended the sleep.
-    bool settle(const ModbusTransaction& transaction, WaitClock::duration byteTime,
-                WaitClock::time_point& silenceEnd);
+    bool settle(const ModbusTransaction& transaction, WaitClock::duration byteTime, WaitClock::time_point& silenceEnd);
     // Bytes read from the line (stored or dropped), 0 when none were waiting,
     // -1 when the line has gone away.
     long take(ModbusTransaction& transaction);

@@ -28,8 +28,8 @@ bool contains(const std::vector<int>& values, int value) {
 
 std::vector<ScanProbe> scanOrder(const std::vector<int>& speedIndices, const std::vector<int>& addresses,
                                  std::optional<ScanProbe> lastUsed) {
-    const std::vector<int> speeds = withFirst(sortedUnique(speedIndices, true),
-                                              lastUsed ? std::optional(lastUsed->speedIndex) : std::nullopt);
+    const std::vector<int> speeds =
+        withFirst(sortedUnique(speedIndices, true), lastUsed ? std::optional(lastUsed->speedIndex) : std::nullopt);
     const std::vector<int> all = sortedUnique(addresses, false);
     std::vector<int> likely;
     for (const std::optional<int> candidate :

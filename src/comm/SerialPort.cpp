@@ -74,7 +74,8 @@ std::string permissionAdvice(const LineDiagnosis& line) {
         return "Права устройства " + modeText(line) + " не дают группе " + group + " читать и писать.";
     if (line.standing == GroupStanding::JoinedNotActive)
         return "Пользователь добавлен в группу " + group + " после входа в систему: войдите в систему заново.";
-    return "Добавьте пользователя в группу " + group + " (sudo usermod -aG " + group + " $USER) и войдите в систему заново.";
+    return "Добавьте пользователя в группу " + group + " (sudo usermod -aG " + group +
+           " $USER) и войдите в систему заново.";
 }
 
 // "Порт занят: 1234 (minicom). " or nothing when no holder is seen.
@@ -124,8 +125,8 @@ void SerialPort::warnAboutLatency() {
     const std::string ttyName = ttyNameOf(resolvedDevicePath());
     const auto warning = latencyWarning(kSysClassTty, ttyName);
     if (warning && firstLatencyWarning(ttyName))
-        prompts().showMessage({warning->text, "Предупреждение", MessageIcon::Warning, MessageButtons::Ok,
-                               warning->detail});
+        prompts().showMessage(
+            {warning->text, "Предупреждение", MessageIcon::Warning, MessageButtons::Ok, warning->detail});
 }
 
 void SerialPort::startWorkers() {

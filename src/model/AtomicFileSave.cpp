@@ -184,8 +184,8 @@ std::optional<FileSaveResult> publishUnnamed(int fd, const std::string& target, 
 
 // The save through an unnamed file; nullopt when the file system has none.
 std::optional<FileSaveResult> saveThroughUnnamedFile(const std::string& target, bool targetExists,
-                                                     const Ownership& ownership,
-                                                     std::span<const std::uint8_t> bytes, const FileWriteOps& ops) {
+                                                     const Ownership& ownership, std::span<const std::uint8_t> bytes,
+                                                     const FileWriteOps& ops) {
     const int fd = ops.openUnnamed(folderOf(target).c_str(), ownership.mode);
     if (fd < 0) {
         const int error = errno;
@@ -239,9 +239,7 @@ int systemSync(int fd) { return ::fsync(fd); }
 
 } // namespace
 
-int openUnnamedFile(const char* folder, mode_t mode) {
-    return ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-}
+int openUnnamedFile(const char* folder, mode_t mode) { return ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); }
 
 const FileWriteOps& systemFileWriteOps() {
     static const FileWriteOps ops{systemWrite, systemSync};

@@ -38,8 +38,8 @@ enum class FileSaveStep {
 
 struct FileSaveResult {
     FileSaveStep failedStep = FileSaveStep::Done;
-    int error = 0;                      // errno of the failed step
-    FileKind kind = FileKind::Regular;  // what the target is, when refused
+    int error = 0;                     // errno of the failed step
+    FileKind kind = FileKind::Regular; // what the target is, when refused
 };
 
 // A target that is a symbolic link keeps the link: the file it points to is

@@ -42,8 +42,8 @@ bool formatParameterValue(const DeviceValues& values, int number, std::uint8_t f
     return true;
 }
 
-bool formatLiveValue(const DeviceValues& values, int group, int position, std::string& idText,
-                     std::string& nameText, std::string& valueText) {
+bool formatLiveValue(const DeviceValues& values, int group, int position, std::string& idText, std::string& nameText,
+                     std::string& valueText) {
     idText.clear();
     nameText.clear();
     valueText.clear();

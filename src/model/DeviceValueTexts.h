@@ -21,8 +21,8 @@ bool formatParameterValue(const DeviceValues& values, int number, std::uint8_t f
 // Live value `position` of `group`: idText is always empty; valueText is
 // "0x%02X" of a state byte or the analog word as a percentage with its unit.
 // Clears all three texts first; fails like formatParameter.
-bool formatLiveValue(const DeviceValues& values, int group, int position, std::string& idText,
-                     std::string& nameText, std::string& valueText);
+bool formatLiveValue(const DeviceValues& values, int group, int position, std::string& idText, std::string& nameText,
+                     std::string& valueText);
 
 // What the parameters list notes beside a value the relay is not known to
 // hold: one not read in this connection, an edit or a loaded value not yet

@@ -16,9 +16,9 @@ struct DeviceValues {
     std::uint8_t linkState = 0; // 1 = connected and answering
     std::int32_t missedReplies = 0;
     std::uint16_t firstFailedParameter = kNoFailedParameter;
-    std::array<std::uint8_t, 256> stateBytes{};    // 0..31 replaced by each ReadState reply
-    std::array<std::int16_t, 32> analogValues{};   // replaced by each ReadAnalogValues reply
-    std::array<std::uint8_t, kParameterCount> parameterValues{}; // by catalogue row
+    std::array<std::uint8_t, 256> stateBytes{};                    // 0..31 replaced by each ReadState reply
+    std::array<std::int16_t, 32> analogValues{};                   // replaced by each ReadAnalogValues reply
+    std::array<std::uint8_t, kParameterCount> parameterValues{};   // by catalogue row
     std::array<ParameterState, kParameterCount> parameterStates{}; // by catalogue row
     // Accepted replies so far, so a reader can tell a fresh poll from an old one.
     std::uint32_t stateReplies = 0;

@@ -18,8 +18,8 @@ std::vector<ParameterDifference> compareWithFile(const DeviceValues& values, con
         const std::uint8_t deviceValue = values.parameterValues[index];
         if (deviceValue == file[index] && !values.parameterStates[index].failed())
             continue;
-        differences.push_back({row, deviceValue, file[index],
-                               isWritableRow(descriptor) && valueInRange(descriptor, file[index])});
+        differences.push_back(
+            {row, deviceValue, file[index], isWritableRow(descriptor) && valueInRange(descriptor, file[index])});
     }
     return differences;
 }

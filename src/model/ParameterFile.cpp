@@ -93,8 +93,7 @@ ParameterFileResult loadParameterFile(const std::string& path, ParameterValues& 
     return {status, 0, rows};
 }
 
-ParameterFileResult saveParameterFile(const std::string& path, const ParameterValues& values,
-                                      const FileWriteOps& ops) {
+ParameterFileResult saveParameterFile(const std::string& path, const ParameterValues& values, const FileWriteOps& ops) {
     const auto bytes = encodeParameterFile(values);
     return fromSave(saveFileAtomically(path, bytes, ops));
 }

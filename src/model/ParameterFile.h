@@ -27,8 +27,8 @@ enum class ParameterFileStatus {
 
 struct ParameterFileResult {
     ParameterFileStatus status = ParameterFileStatus::Ok;
-    int error = 0;            // errno for OpenFailed and IoError
-    std::size_t rowsRead = 0; // rows a successful load replaced (fewer than 105 for a short file)
+    int error = 0;                     // errno for OpenFailed and IoError
+    std::size_t rowsRead = 0;          // rows a successful load replaced (fewer than 105 for a short file)
     FileKind kind = FileKind::Regular; // what the path names, for NotRegularFile
 
     bool ok() const { return status == ParameterFileStatus::Ok; }

@@ -11,8 +11,7 @@
 namespace {
 
 // Numbers of the rows holding independent bits.
-constexpr std::array<std::uint16_t, 10> kMaskNumbers = {0x00, 0x03, 0x06, 0x07, 0x4E,
-                                                        0x50, 0x5A, 0x5B, 0x5C, 0x5D};
+constexpr std::array<std::uint16_t, 10> kMaskNumbers = {0x00, 0x03, 0x06, 0x07, 0x4E, 0x50, 0x5A, 0x5B, 0x5C, 0x5D};
 
 // Rows with at most this many legal values list them instead of a range.
 constexpr std::size_t kShortListLength = 4;

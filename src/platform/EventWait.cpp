@@ -102,9 +102,7 @@ int afterFailedWait(std::initializer_list<AutoResetEvent*> events) {
     return kWaitTimedOut;
 }
 
-bool sleepUnlessSet(AutoResetEvent& stop, int ms) {
-    return sleepUnlessSetUntil(stop, deadlineAfter(ms));
-}
+bool sleepUnlessSet(AutoResetEvent& stop, int ms) { return sleepUnlessSetUntil(stop, deadlineAfter(ms)); }
 
 bool sleepUnlessSetUntil(AutoResetEvent& stop, WaitClock::time_point deadline) {
     for (;;) {

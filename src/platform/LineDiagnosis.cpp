@@ -93,8 +93,7 @@ std::vector<LineHolder> holdersOf(const std::string& node, bool& incomplete) {
 }
 } // namespace
 
-LineDiagnosis diagnoseLine(const std::string& path, const std::string& sysClassTty,
-                           const std::string& byIdDirectory) {
+LineDiagnosis diagnoseLine(const std::string& path, const std::string& sysClassTty, const std::string& byIdDirectory) {
     LineDiagnosis diagnosis;
     diagnosis.path = path;
     diagnosis.node = realPath(path);

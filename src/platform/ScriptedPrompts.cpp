@@ -1,7 +1,8 @@
 #include "platform/ScriptedPrompts.h"
 
 namespace {
-template <typename T> T takeFront(std::deque<T>& queue, T fallback) {
+template <typename T>
+T takeFront(std::deque<T>& queue, T fallback) {
     if (queue.empty())
         return fallback;
     T value = queue.front();

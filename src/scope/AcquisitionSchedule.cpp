@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-AcquisitionSchedule::AcquisitionSchedule(Clock clock)
-    : clock_(clock ? std::move(clock) : Clock(&monotonicMillis)) {
+AcquisitionSchedule::AcquisitionSchedule(Clock clock) : clock_(clock ? std::move(clock) : Clock(&monotonicMillis)) {
     start();
 }
 

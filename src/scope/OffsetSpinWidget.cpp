@@ -21,9 +21,7 @@ OffsetSpinWidget::OffsetSpinWidget(QLineEdit& buddy, int minimum, int maximum, Q
     setPosition(position_);
 }
 
-int OffsetSpinWidget::clamped(int position) const {
-    return std::clamp(position, minimum_, maximum_);
-}
+int OffsetSpinWidget::clamped(int position) const { return std::clamp(position, minimum_, maximum_); }
 
 void OffsetSpinWidget::setPosition(int position) {
     position_ = clamped(position);

@@ -25,9 +25,7 @@ std::uint64_t OscillogramBuffer::nextGeneration() {
     return ++last;
 }
 
-void setSampleReallocate(SampleReallocate reallocate) {
-    currentReallocate = reallocate ? reallocate : &std::realloc;
-}
+void setSampleReallocate(SampleReallocate reallocate) { currentReallocate = reallocate ? reallocate : &std::realloc; }
 
 OscillogramBuffer::~OscillogramBuffer() {
     std::free(samples_);

@@ -145,8 +145,7 @@ std::string decodeUnitsField(std::span<const std::uint8_t, 4> field) {
     return windows1251ToUtf8(std::string(field.begin(), end));
 }
 
-OscillogramFileStatus decodeOscillogram(OscillogramSource& source, ScopeTraces& traces,
-                                        OscillogramFileCounts* counts) {
+OscillogramFileStatus decodeOscillogram(OscillogramSource& source, ScopeTraces& traces, OscillogramFileCounts* counts) {
     std::array<std::uint8_t, 4> signature{};
     if (source.remaining() < signature.size() || !source.read(signature.data(), signature.size()) ||
         signature != kOscillogramSignature)

@@ -18,11 +18,11 @@ inline constexpr std::size_t kEmptyOscillogramSize =
 
 enum class OscillogramFileStatus {
     Ok,
-    OpenFailed,          // the file could not be opened, or the temporary file created
-    NotOscillogramFile,  // fewer than four bytes, or not the signature
-    Malformed,           // ends before what its counts announce, or a count is negative
-    IoError,             // reading or writing failed after the file was opened
-    NotRegularFile,      // the path names a directory, FIFO, device or socket; left as it is
+    OpenFailed,         // the file could not be opened, or the temporary file created
+    NotOscillogramFile, // fewer than four bytes, or not the signature
+    Malformed,          // ends before what its counts announce, or a count is negative
+    IoError,            // reading or writing failed after the file was opened
+    NotRegularFile,     // the path names a directory, FIFO, device or socket; left as it is
 };
 
 // The sample counts as the file gives them; a disabled trace's samples are

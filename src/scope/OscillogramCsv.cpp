@@ -17,7 +17,8 @@ std::string trimmed(const std::string& text) {
 // A scaled integer with 1..3 decimal places (any other count: none), as the
 // plot labels write them but without their trailing blank.
 std::string fixedText(std::int64_t value, std::uint8_t decimals) {
-    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     std::string text = std::to_string(magnitude);
     if (decimals >= 1 && decimals <= 3) {
         if (text.size() <= decimals)

@@ -80,8 +80,7 @@ std::string OscillogramFileResult::description() const {
     return std::string("input/output error: ") + std::strerror(error);
 }
 
-OscillogramFileResult loadOscillogramFile(const std::string& path, ScopeTraces& traces,
-                                          OscillogramFileCounts* counts) {
+OscillogramFileResult loadOscillogramFile(const std::string& path, ScopeTraces& traces, OscillogramFileCounts* counts) {
     const ReadableFile file(path);
     if (file.refused())
         return {OscillogramFileStatus::NotRegularFile, 0, file.kind()};
@@ -90,7 +89,6 @@ OscillogramFileResult loadOscillogramFile(const std::string& path, ScopeTraces& 
     return loadOpened(file, traces, counts);
 }
 
-OscillogramFileResult saveOscillogramFile(const std::string& path, const ScopeTraces& traces,
-                                          const FileWriteOps& ops) {
+OscillogramFileResult saveOscillogramFile(const std::string& path, const ScopeTraces& traces, const FileWriteOps& ops) {
     return fromSave(saveFileAtomically(path, encodeOscillogram(traces), ops));
 }

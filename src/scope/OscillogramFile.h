@@ -9,7 +9,7 @@
 
 struct OscillogramFileResult {
     OscillogramFileStatus status = OscillogramFileStatus::Ok;
-    int error = 0; // errno for OpenFailed and IoError
+    int error = 0;                     // errno for OpenFailed and IoError
     FileKind kind = FileKind::Regular; // what the path names, for NotRegularFile
 
     bool ok() const { return status == OscillogramFileStatus::Ok; }

@@ -45,15 +45,15 @@ constexpr ListRow kRecordLengths[] = {
     {"10 мин", 10}, {"30 мин", 30}, {"1 час", 60}, {"10 часов", 600}, {"24 часа", 1440}};
 constexpr ListRow kScanRates[] = {{"10 Гц", 1}, {"2 Гц", 5}, {"1 Гц", 10}, {"1/2 Гц", 20}, {"1/5 Гц", 50}};
 
-template <std::size_t N> void fillList(QComboBox* list, const ListRow (&rows)[N]) {
+template <std::size_t N>
+void fillList(QComboBox* list, const ListRow (&rows)[N]) {
     for (const ListRow& row : rows)
         list->addItem(QString::fromUtf8(row.text), row.value);
     list->setCurrentIndex(0);
 }
 
 QString scaleText(std::int32_t fullScale, std::int32_t decimals, const std::string& units) {
-    return QString::fromStdString(formatScaled(fullScale, static_cast<std::uint8_t>(decimals & 0xFF)) +
-                                  units);
+    return QString::fromStdString(formatScaled(fullScale, static_cast<std::uint8_t>(decimals & 0xFF)) + units);
 }
 } // namespace
 
@@ -67,12 +67,9 @@ OscilloscopePanel::OscilloscopePanel(CZELTConfigurationView& owner)
     for (QWidget* control : controls_)
         control->hide();
     const Profile& profile = owner.profile();
-    axesColour_ =
-        static_cast<std::uint32_t>(profile.getInt(kProfileSection, kAxesColourKey, kDefaultAxesColour));
-    backColour_ =
-        static_cast<std::uint32_t>(profile.getInt(kProfileSection, kBackColourKey, kDefaultBackColour));
-    gridColour_ =
-        static_cast<std::uint32_t>(profile.getInt(kProfileSection, kGridColourKey, kDefaultGridColour));
+    axesColour_ = static_cast<std::uint32_t>(profile.getInt(kProfileSection, kAxesColourKey, kDefaultAxesColour));
+    backColour_ = static_cast<std::uint32_t>(profile.getInt(kProfileSection, kBackColourKey, kDefaultBackColour));
+    gridColour_ = static_cast<std::uint32_t>(profile.getInt(kProfileSection, kGridColourKey, kDefaultGridColour));
 }
 
 OscilloscopePanel::~OscilloscopePanel() {
@@ -168,17 +165,11 @@ ColourSwatchWidget* OscilloscopePanel::createSwatch(int id, int left, int top) {
     return swatch;
 }
 
-DeviceRecord& OscilloscopePanel::record() const {
-    return owner().document().devices[deviceIndex];
-}
+DeviceRecord& OscilloscopePanel::record() const { return owner().document().devices[deviceIndex]; }
 
-bool OscilloscopePanel::connected() const {
-    return record().linkState() == 1;
-}
+bool OscilloscopePanel::connected() const { return record().linkState() == 1; }
 
-int OscilloscopePanel::listValue(const QComboBox* list) const {
-    return list->currentData().toInt();
-}
+int OscilloscopePanel::listValue(const QComboBox* list) const { return list->currentData().toInt(); }
 
 void OscilloscopePanel::Activate(std::uint8_t device, std::uint16_t) {
     deviceIndex = device;
@@ -188,9 +179,8 @@ void OscilloscopePanel::Activate(std::uint8_t device, std::uint16_t) {
         control->show();
     for (const TraceRow& row : rows_) {
         const bool enabled = row.enableBox->isChecked();
-        for (QWidget* control :
-             {static_cast<QWidget*>(row.activeButton), static_cast<QWidget*>(row.swatch),
-              static_cast<QWidget*>(row.sourceList), static_cast<QWidget*>(row.offsetSpin)})
+        for (QWidget* control : {static_cast<QWidget*>(row.activeButton), static_cast<QWidget*>(row.swatch),
+                                 static_cast<QWidget*>(row.sourceList), static_cast<QWidget*>(row.offsetSpin)})
             control->setEnabled(enabled);
     }
     // The buttons follow the link only here and on a start or stop.
@@ -214,8 +204,7 @@ void OscilloscopePanel::Paint(QPainter& dc) {
 }
 
 void OscilloscopePanel::Resize(int, int) {
-    scrollBar_->setGeometry(kScrollBarLeft, kScrollBarTop, std::max(0, owner().width() - 7),
-                            kScrollBarHeight);
+    scrollBar_->setGeometry(kScrollBarLeft, kScrollBarTop, std::max(0, owner().width() - 7), kScrollBarHeight);
 }
 
 void OscilloscopePanel::storeSettings() {
@@ -263,8 +252,8 @@ void OscilloscopePanel::loadSettings() {
     }
     activeGroup_->setExclusive(true);
     gridStepList_->setCurrentIndex(scope.gridStepIndex < gridStepList_->count() ? scope.gridStepIndex : -1);
-    recordLengthList_->setCurrentIndex(
-        scope.recordLengthIndex < recordLengthList_->count() ? scope.recordLengthIndex : -1);
+    recordLengthList_->setCurrentIndex(scope.recordLengthIndex < recordLengthList_->count() ? scope.recordLengthIndex
+                                                                                            : -1);
     scanRateList_->setCurrentIndex(scope.scanRateIndex < scanRateList_->count() ? scope.scanRateIndex : -1);
     setScrollPosition(scope.firstShownSample);
     refreshControls();
@@ -369,17 +358,11 @@ void OscilloscopePanel::writeColour(std::uint32_t& member, const char* key, std:
     owner().update();
 }
 
-void OscilloscopePanel::setAxesColour(std::uint32_t colour) {
-    writeColour(axesColour_, kAxesColourKey, colour);
-}
+void OscilloscopePanel::setAxesColour(std::uint32_t colour) { writeColour(axesColour_, kAxesColourKey, colour); }
 
-void OscilloscopePanel::setBackColour(std::uint32_t colour) {
-    writeColour(backColour_, kBackColourKey, colour);
-}
+void OscilloscopePanel::setBackColour(std::uint32_t colour) { writeColour(backColour_, kBackColourKey, colour); }
 
-void OscilloscopePanel::setGridColour(std::uint32_t colour) {
-    writeColour(gridColour_, kGridColourKey, colour);
-}
+void OscilloscopePanel::setGridColour(std::uint32_t colour) { writeColour(gridColour_, kGridColourKey, colour); }
 
 void OscilloscopePanel::setTraceColour(std::uint8_t trace, std::uint32_t colour) {
     if (trace >= kScopeTraceCount)
@@ -426,13 +409,9 @@ QImage OscilloscopePanel::plotImage(std::uint8_t device, int scale) const {
     return picture.copy(QRect(4 * scale, 24 * scale, (owner().width() - 8) * scale, 376 * scale));
 }
 
-void OscilloscopePanel::drawValueAxis() {
-    plot_.drawValueAxis(settings(), record().scope);
-}
+void OscilloscopePanel::drawValueAxis() { plot_.drawValueAxis(settings(), record().scope); }
 
-void OscilloscopePanel::redrawPlot() {
-    plot_.redrawPlot(settings(), record().scope);
-}
+void OscilloscopePanel::redrawPlot() { plot_.redrawPlot(settings(), record().scope); }
 
 void OscilloscopePanel::sampleTicks(int ticks) {
     CZELTConfigurationDoc& document = owner().document();

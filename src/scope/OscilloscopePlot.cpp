@@ -30,9 +30,7 @@ constexpr Legend kLegends[] = {
     {620, 518, "Шаг сетки"},
 };
 
-QString text(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
+QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // A pen as the drawing calls know it: width 0 or 1 is one pixel; wider pens
 // end and join round.
@@ -63,13 +61,9 @@ constexpr int kTimeLabelStripBottom = 397;
 // The least room between two labels of the same row.
 constexpr int kTimeLabelGap = 6;
 
-int traceLimit(int w, const ScopeState& scope) {
-    return plotRight(w) - (scope.recording ? 32 : 2);
-}
+int traceLimit(int w, const ScopeState& scope) { return plotRight(w) - (scope.recording ? 32 : 2); }
 
-QRect plotRegion(int w) {
-    return QRect(0, 24, w, 376);
-}
+QRect plotRegion(int w) { return QRect(0, 24, w, 376); }
 
 } // namespace
 
@@ -123,8 +117,8 @@ void OscilloscopePlot::drawTraces(const PlotSettings& settings, ScopeState& scop
         }
         const int right = plotRight(w);
         scope.firstShownSample = advancedFirstSample(
-            scope.firstShownSample, counts, pixelsPerSample(settings.gridStepSeconds, settings.scanDivisor),
-            right - 32, plotAdvance(settings.gridStepSeconds, settings.scanDivisor, right - kPlotLeft));
+            scope.firstShownSample, counts, pixelsPerSample(settings.gridStepSeconds, settings.scanDivisor), right - 32,
+            plotAdvance(settings.gridStepSeconds, settings.scanDivisor, right - kPlotLeft));
     }
     const DrawnPlot now = describe(w, settings, scope);
     const int from = firstChangedColumn(drawn_, now);
@@ -150,8 +144,7 @@ void OscilloscopePlot::redrawPlot(const PlotSettings& settings, const ScopeState
     present(plotRegion(surface_.width()));
 }
 
-OscilloscopePlot::DrawnPlot OscilloscopePlot::describe(int w, const PlotSettings& settings,
-                                                       const ScopeState& scope) {
+OscilloscopePlot::DrawnPlot OscilloscopePlot::describe(int w, const PlotSettings& settings, const ScopeState& scope) {
     DrawnPlot drawn;
     drawn.valid = true;
     drawn.width = w;
@@ -160,8 +153,8 @@ OscilloscopePlot::DrawnPlot OscilloscopePlot::describe(int w, const PlotSettings
     drawn.recording = scope.recording;
     for (std::size_t k = 0; k < drawn.traces.size(); ++k) {
         const ScopeTrace& trace = scope.traces[k];
-        drawn.traces[k] = {trace.enabled, trace.active, trace.offsetPosition(), trace.colour, trace.startTime,
-                           trace.buffer.size(), trace.buffer.generation()};
+        drawn.traces[k] = {trace.enabled,   trace.active,        trace.offsetPosition(),   trace.colour,
+                           trace.startTime, trace.buffer.size(), trace.buffer.generation()};
     }
     return drawn;
 }
@@ -223,8 +216,7 @@ bool OscilloscopePlot::ensureSurface(const PlotSettings& settings) {
     return true;
 }
 
-void OscilloscopePlot::drawPicture(QPainter& dc, int w, const PlotSettings& settings,
-                                   const ScopeState& scope) const {
+void OscilloscopePlot::drawPicture(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope) const {
     dc.fillRect(QRect(0, 0, w, view_->height()), Qt::white);
     drawStaticPicture(dc, w, settings);
     drawValueLabels(dc, settings, scope);
@@ -318,8 +310,7 @@ void OscilloscopePlot::drawGrid(QPainter& dc, int w, const PlotSettings& setting
     dc.restore();
 }
 
-void OscilloscopePlot::drawValueLabels(QPainter& dc, const PlotSettings& settings,
-                                       const ScopeState& scope) const {
+void OscilloscopePlot::drawValueLabels(QPainter& dc, const PlotSettings& settings, const ScopeState& scope) const {
     const QRect strip(5, 30, 68, 330);
     dc.save();
     dc.setFont(labelFont_);
@@ -341,8 +332,7 @@ void OscilloscopePlot::drawValueLabels(QPainter& dc, const PlotSettings& setting
         for (int j = 0; j < kValueLabelCount; ++j)
             drawOpaqueTextAt(
                 dc, 10, kPlotBottom - kGridDivision * j - height / 2,
-                text(formatScaled(values[static_cast<std::size_t>(j)], trace.decimalPlaces()) + trace.units),
-                kWhite);
+                text(formatScaled(values[static_cast<std::size_t>(j)], trace.decimalPlaces()) + trace.units), kWhite);
     }
     dc.restore();
 }
@@ -389,11 +379,9 @@ void OscilloscopePlot::drawTraceSet(QPainter& dc, int w, const PlotSettings& set
         buildTraceSegments(path_.points, segments_);
         if (image && image->depth() == 32 && !segments_.empty()) {
             const PixelCanvas canvas{reinterpret_cast<std::uint32_t*>(image->bits()),
-                                     static_cast<int>(image->bytesPerLine() / 4), image->width(),
-                                     image->height()};
+                                     static_cast<int>(image->bytesPerLine() / 4), image->width(), image->height()};
             TraceRaster raster(canvas, {std::max(kPlotLeft, fromX), kPlotTop - 2, plotRight(w) + 1, kPlotBottom + 3},
-                               settings.activeChecked[index] ? 3 : 2,
-                               colourFromBgr(trace.colour).rgb(), scale);
+                               settings.activeChecked[index] ? 3 : 2, colourFromBgr(trace.colour).rgb(), scale);
             raster.drawSegments(segments_);
         }
         if (trace.active && labels) {

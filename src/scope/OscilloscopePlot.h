@@ -112,10 +112,9 @@ private:
     void drawValueLabels(QPainter& dc, const PlotSettings& settings, const ScopeState& scope) const;
     // Plot area, traces and the time-label strip, from the state alone.
     // From `fromX` on only, when given (the rest is as it was drawn).
-    void drawPlot(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope,
-                  int fromX = -1) const;
-    void drawTraceSet(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope,
-                      int fromX, bool labels) const;
+    void drawPlot(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope, int fromX = -1) const;
+    void drawTraceSet(QPainter& dc, int w, const PlotSettings& settings, const ScopeState& scope, int fromX,
+                      bool labels) const;
     void drawTimeLabels(QPainter& dc, int w, const PlotSettings& settings, const ScopeTrace& trace,
                         std::int32_t firstShownSample) const;
     // Copies `area` of the surface to the screen now, outside a paint event.

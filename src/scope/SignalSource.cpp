@@ -6,8 +6,8 @@ namespace {
 
 // The letters A, B, C of the phase names and the unit "A" are Latin.
 constexpr std::array<const char*, kSignalSourceCount> kNames = {
-    "Ток фазы A",    "Ток фазы B", "Ток фазы C", "Средний ток", "Аналог. выход",
-    "Пуск вперед",   "Пуск назад", "Авария",     "Ошибка",
+    "Ток фазы A",  "Ток фазы B", "Ток фазы C", "Средний ток", "Аналог. выход",
+    "Пуск вперед", "Пуск назад", "Авария",     "Ошибка",
 };
 
 constexpr int kFirstCurrentWord = 3; // sources 0..4 read analog words 3..7

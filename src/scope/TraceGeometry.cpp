@@ -1,8 +1,8 @@
 #include "scope/TraceGeometry.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 int plotRight(int clientWidth) {
@@ -10,9 +10,7 @@ int plotRight(int clientWidth) {
     return right - right % kGridDivision;
 }
 
-int effectiveGridStep(int gridStepSeconds) {
-    return gridStepSeconds < 1 ? 1 : gridStepSeconds;
-}
+int effectiveGridStep(int gridStepSeconds) { return gridStepSeconds < 1 ? 1 : gridStepSeconds; }
 
 float pixelsPerSample(int gridStepSeconds, unsigned scanDivisor) {
     return static_cast<float>(scanDivisor * 3u) / static_cast<float>(effectiveGridStep(gridStepSeconds));
@@ -49,8 +47,7 @@ std::string timeOfDayText(std::int64_t seconds) {
     if (!localtime_r(&time, &local))
         return "00:00:00";
     char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour % 100, local.tm_min % 100,
-                  local.tm_sec % 100);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour % 100, local.tm_min % 100, local.tm_sec % 100);
     return text;
 }
 
@@ -64,15 +61,14 @@ PlotAdvance plotAdvance(int gridStepSeconds, unsigned scanDivisor, int plotWidth
     return {most, static_cast<std::int32_t>(std::max<std::int64_t>(1, 10 * g * most / d))};
 }
 
-std::int32_t advancedFirstSample(std::int32_t first, const std::array<std::int32_t, 4>& counts,
-                                 float pixelsPerSample, int limit, const PlotAdvance& advance) {
+std::int32_t advancedFirstSample(std::int32_t first, const std::array<std::int32_t, 4>& counts, float pixelsPerSample,
+                                 int limit, const PlotAdvance& advance) {
     const std::int64_t step = std::max<std::int32_t>(1, advance.samples);
     std::int64_t shown = std::max<std::int32_t>(0, first);
     const auto reaches = [&](std::int32_t count) {
         const std::int64_t newest = std::int64_t{count} - 1 - shown;
-        return newest >= 0 &&
-               static_cast<float>(kTraceOriginX) + static_cast<float>(newest) * pixelsPerSample >=
-                   static_cast<float>(limit);
+        return newest >= 0 && static_cast<float>(kTraceOriginX) + static_cast<float>(newest) * pixelsPerSample >=
+                                  static_cast<float>(limit);
     };
     for (std::int32_t count : counts) {
         if (!reaches(count))
@@ -155,9 +151,8 @@ constexpr float kColumnwisePixels = 0.5f;
 constexpr int kMonotonicOffset = (32767 - 491) / 15;
 
 // One point per sample.
-void buildSamplewise(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
-                     float pixelsPerSample, int limit, std::int64_t remaining, ColumnRun& run,
-                     TracePath& path) {
+void buildSamplewise(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset, float pixelsPerSample,
+                     int limit, std::int64_t remaining, ColumnRun& run, TracePath& path) {
     for (std::int64_t t = 0; t < remaining; ++t) {
         const int y = traceY(samples.at(static_cast<std::int32_t>(first + t)), offset);
         const float x = sampleX(t, pixelsPerSample);
@@ -173,9 +168,8 @@ void buildSamplewise(const OscillogramBuffer& samples, std::int32_t first, std::
 // One column at a time: the run of samples that share a pixel column gives
 // its first and last sample directly and its extremes from the envelope, the
 // same four points that feeding it sample by sample keeps.
-void buildColumnwise(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
-                     float pixelsPerSample, int limit, std::int64_t remaining, ColumnRun& run,
-                     TracePath& path) {
+void buildColumnwise(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset, float pixelsPerSample,
+                     int limit, std::int64_t remaining, ColumnRun& run, TracePath& path) {
     std::int64_t t = 0;
     while (t < remaining) {
         const float x = sampleX(t, pixelsPerSample);
@@ -190,8 +184,7 @@ void buildColumnwise(const OscillogramBuffer& samples, std::int32_t first, std::
         // against the very expression that places the samples.
         const float next = static_cast<float>(column + 1);
         auto inColumn = [&](std::int64_t u) { return sampleX(u, pixelsPerSample) < next; };
-        std::int64_t end =
-            static_cast<std::int64_t>((next - static_cast<float>(kTraceOriginX)) / pixelsPerSample);
+        std::int64_t end = static_cast<std::int64_t>((next - static_cast<float>(kTraceOriginX)) / pixelsPerSample);
         end = std::clamp<std::int64_t>(end, t + 1, remaining);
         while (end > t + 1 && !inColumn(end - 1))
             --end;
@@ -223,8 +216,8 @@ void buildPath(const OscillogramBuffer& samples, std::int32_t first, std::int16_
 
 } // namespace
 
-void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
-                    float pixelsPerSample, int limit, TracePath& path) {
+void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset, float pixelsPerSample,
+                    int limit, TracePath& path) {
     buildPath(samples, first, offset, pixelsPerSample, limit, true, path);
 }
 

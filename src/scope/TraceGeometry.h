@@ -66,8 +66,8 @@ PlotAdvance plotAdvance(int gridStepSeconds, unsigned scanDivisor, int plotWidth
 // advances until the newest sample of every trace in `counts` lies left of
 // `limit` (x = 92 + t * p of sample first + t), however many advances that
 // takes, so that a plot shown after a while catches up at once.
-std::int32_t advancedFirstSample(std::int32_t first, const std::array<std::int32_t, 4>& counts,
-                                 float pixelsPerSample, int limit, const PlotAdvance& advance);
+std::int32_t advancedFirstSample(std::int32_t first, const std::array<std::int32_t, 4>& counts, float pixelsPerSample,
+                                 int limit, const PlotAdvance& advance);
 
 struct TracePoint {
     int x = 0;
@@ -93,8 +93,8 @@ struct TracePath {
 // Below half a pixel per sample the path is built a column at a time from the
 // buffer's envelope, with the same points; the cost then follows the plot's
 // width, not the number of samples shown.
-void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,
-                    float pixelsPerSample, int limit, TracePath& path);
+void buildTracePath(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset, float pixelsPerSample,
+                    int limit, TracePath& path);
 // The same path fed sample by sample at every scale: the reference the
 // column-wise build is measured and checked against.
 void buildTracePathSamplewise(const OscillogramBuffer& samples, std::int32_t first, std::int16_t offset,

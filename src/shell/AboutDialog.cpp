@@ -23,8 +23,7 @@ struct DialogUnits {
 
 } // namespace
 
-AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
-{
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("О программе..."));
     setModal(true);
     QFont dialogFont = makePanelFont(13);
@@ -48,14 +47,10 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QString AboutDialog::aboutText()
-{
-    return QStringLiteral("Конфируратор ЗЕЛТ Версия 1.0");
-}
+QString AboutDialog::aboutText() { return QStringLiteral("Конфируратор ЗЕЛТ Версия 1.0"); }
 
 // A relay unit with its three lamps and a current trace on its display.
-QPixmap AboutDialog::picture()
-{
+QPixmap AboutDialog::picture() {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter dc(&pixmap);

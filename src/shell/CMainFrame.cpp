@@ -33,8 +33,7 @@ public:
 } // namespace
 
 CMainFrame::CMainFrame(CZELTConfigurationDoc& document, Profile& profile, QWidget* parent)
-    : QMainWindow(parent), document_(&document), commands_(*this)
-{
+    : QMainWindow(parent), document_(&document), commands_(*this) {
     setWindowTitle(title());
     createClientArea(profile);
     createMenus();
@@ -59,32 +58,22 @@ CMainFrame::CMainFrame(CZELTConfigurationDoc& document, Profile& profile, QWidge
     splitter_->setSizes({kTreeWidth, kWidth - kTreeWidth});
 }
 
-CMainFrame::~CMainFrame()
-{
-    clockTimer_.stop();
+CMainFrame::~CMainFrame() { clockTimer_.stop(); }
+
+QString CMainFrame::title() { return QStringLiteral("Конфигуратор ЗЕЛТ"); }
+
+QAction* CMainFrame::commandAction(int id) const {
+    return CommandId::isDeviceCommand(id) ? commandActions_[static_cast<std::size_t>(id - CommandId::First)] : nullptr;
 }
 
-QString CMainFrame::title()
-{
-    return QStringLiteral("Конфигуратор ЗЕЛТ");
-}
-
-QAction* CMainFrame::commandAction(int id) const
-{
-    return CommandId::isDeviceCommand(id) ? commandActions_[static_cast<std::size_t>(id - CommandId::First)]
-                                          : nullptr;
-}
-
-void CMainFrame::updateCommandStates()
-{
+void CMainFrame::updateCommandStates() {
     for (int id = CommandId::First; id <= CommandId::Last; ++id) {
         if (QAction* action = commandAction(id))
             action->setEnabled(commands_.isEnabled(id));
     }
 }
 
-QAction* CMainFrame::createCommandAction(int id, const QString& text)
-{
+QAction* CMainFrame::createCommandAction(int id, const QString& text) {
     auto* action = new QAction(text, this);
     action->setIcon(QIcon(toolbarImage(id)));
     action->setIconVisibleInMenu(false); // the picture is the toolbar's; menus show text only
@@ -95,8 +84,7 @@ QAction* CMainFrame::createCommandAction(int id, const QString& text)
     return action;
 }
 
-void CMainFrame::createMenus()
-{
+void CMainFrame::createMenus() {
     using namespace CommandId;
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->addAction(createCommandAction(LoadParameterFile, QStringLiteral("&Загрузить параметры...\tCtrl+O")));
@@ -139,8 +127,7 @@ void CMainFrame::createMenus()
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::updateCommandStates);
 }
 
-void CMainFrame::createToolBar()
-{
+void CMainFrame::createToolBar() {
     using namespace CommandId;
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName(QStringLiteral("toolBar"));
@@ -165,8 +152,7 @@ void CMainFrame::createToolBar()
     addToolBar(Qt::TopToolBarArea, toolBar_);
 }
 
-void CMainFrame::createStatusBar()
-{
+void CMainFrame::createStatusBar() {
     auto* idle = new QLabel(QStringLiteral("Ready"), this);
     statusBar()->addWidget(idle, 1);
     clockPane_ = new QLabel(this);
@@ -177,8 +163,7 @@ void CMainFrame::createStatusBar()
     statusBar()->addPermanentWidget(clockPane_);
 }
 
-void CMainFrame::createClientArea(Profile& profile)
-{
+void CMainFrame::createClientArea(Profile& profile) {
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(false);
     // The tree exists before the view, so its selection of device 0 at
@@ -193,8 +178,7 @@ void CMainFrame::createClientArea(Profile& profile)
     setCentralWidget(splitter_);
 }
 
-void CMainFrame::createShortcuts()
-{
+void CMainFrame::createShortcuts() {
     auto bind = [this](QKeySequence keys, auto handler) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
     };
@@ -206,8 +190,7 @@ void CMainFrame::createShortcuts()
     bind(QKeySequence(Qt::SHIFT | Qt::Key_F6), [this] { focusNextPane(false); });
 }
 
-void CMainFrame::focusNextPane(bool forward)
-{
+void CMainFrame::focusNextPane(bool forward) {
     QWidget* panes[2] = {treeView_, configurationView_};
     const QWidget* focus = focusWidget();
     int current = 1;
@@ -219,13 +202,11 @@ void CMainFrame::focusNextPane(bool forward)
     panes[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
-void CMainFrame::showAbout()
-{
+void CMainFrame::showAbout() {
     AboutDialog about(this);
     about.exec();
 }
 
-void CMainFrame::OnTimer()
-{
+void CMainFrame::OnTimer() {
     clockPane_->setText(QString::fromStdString(formatLocalTime(wallClockSeconds(), "%H:%M:%S")));
 }

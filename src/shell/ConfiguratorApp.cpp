@@ -11,8 +11,7 @@
 
 namespace {
 // The application's icon, compiled in from the hicolor PNGs of src/res.
-QIcon applicationIcon()
-{
+QIcon applicationIcon() {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/zelt-configurator.png").arg(size), QSize(size, size));
@@ -20,8 +19,7 @@ QIcon applicationIcon()
 }
 } // namespace
 
-ConfiguratorApp::ConfiguratorApp(int& argc, char** argv) : application_(argc, argv)
-{
+ConfiguratorApp::ConfiguratorApp(int& argc, char** argv) : application_(argc, argv) {
     QApplication::setOrganizationName(QString::fromLatin1(SettingsProfile::kOrganisation));
     QApplication::setApplicationName(QString::fromLatin1(SettingsProfile::kApplication));
     QApplication::setWindowIcon(applicationIcon());
@@ -31,14 +29,12 @@ ConfiguratorApp::ConfiguratorApp(int& argc, char** argv) : application_(argc, ar
     // Qt's message boxes and file dialogs. Without the translation installed
     // they stay in English.
     qtTranslationLoaded_ = qtTranslation_.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qt"),
-                                               QStringLiteral("_"),
-                                               QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+                                               QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (qtTranslationLoaded_)
         QCoreApplication::installTranslator(&qtTranslation_);
 }
 
-ConfiguratorApp::~ConfiguratorApp()
-{
+ConfiguratorApp::~ConfiguratorApp() {
     // The frame's panels refer to the document; the document closes the
     // ports still open.
     frame_.reset();
@@ -46,8 +42,7 @@ ConfiguratorApp::~ConfiguratorApp()
     setPrompts(nullptr);
 }
 
-bool ConfiguratorApp::InitInstance()
-{
+bool ConfiguratorApp::InitInstance() {
     setPrompts(&prompts_);
     profile_ = std::make_unique<SettingsProfile>();
     document_ = std::make_unique<CZELTConfigurationDoc>(*profile_);
@@ -57,7 +52,4 @@ bool ConfiguratorApp::InitInstance()
     return true;
 }
 
-int ConfiguratorApp::exec()
-{
-    return QApplication::exec();
-}
+int ConfiguratorApp::exec() { return QApplication::exec(); }

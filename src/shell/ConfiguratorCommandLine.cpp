@@ -34,23 +34,21 @@ constexpr QtOption kQtOptions[] = {
     {"sync", nullptr, "Run X11 requests synchronously, for debugging."},
 };
 
-constexpr const char* kDescription =
-    "Configures and watches up to eight ZELT relays, each on its own serial\n"
-    "line speaking Modbus RTU. Beside --help and --version the options are\n"
-    "Qt's standard ones, also accepted with one dash (-platform offscreen).\n"
-    "\n"
-    "Files:\n"
-    "  ~/.config/ZELT Configurator/ZELTConfiguration.conf  the per-user profile\n"
-    "  ~/.config/ZELT Configurator/ports/COMn  links naming the line of COMn\n"
-    "                                          (otherwise /dev/ttyS<n-1>)\n"
-    "\n"
-    "Exit status: 0 on a normal end, 1 when the program cannot start,\n"
-    "64 for an invalid command line.";
+constexpr const char* kDescription = "Configures and watches up to eight ZELT relays, each on its own serial\n"
+                                     "line speaking Modbus RTU. Beside --help and --version the options are\n"
+                                     "Qt's standard ones, also accepted with one dash (-platform offscreen).\n"
+                                     "\n"
+                                     "Files:\n"
+                                     "  ~/.config/ZELT Configurator/ZELTConfiguration.conf  the per-user profile\n"
+                                     "  ~/.config/ZELT Configurator/ports/COMn  links naming the line of COMn\n"
+                                     "                                          (otherwise /dev/ttyS<n-1>)\n"
+                                     "\n"
+                                     "Exit status: 0 on a normal end, 1 when the program cannot start,\n"
+                                     "64 for an invalid command line.";
 
 // The parser takes -name=value for every option, Qt only for some: another
 // would reach QApplication unrecognised and be dropped.
-QString unsupportedEqualsForm(const QStringList& arguments)
-{
+QString unsupportedEqualsForm(const QStringList& arguments) {
     for (const QString& argument : arguments) {
         if (argument == QStringLiteral("--"))
             break;
@@ -68,8 +66,7 @@ QString unsupportedEqualsForm(const QStringList& arguments)
 
 } // namespace
 
-ConfiguratorCommandLine parseConfiguratorCommandLine(const QStringList& arguments)
-{
+ConfiguratorCommandLine parseConfiguratorCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QString::fromLatin1(kDescription));

@@ -6,8 +6,7 @@
 // The commands register their actions here as they are built, e.g.
 //   commands.setAction(CommandId::ReadDeviceParameters, runReadDeviceParameters);
 // Commands without an action stay inert.
-void installDeviceCommandActions(DeviceCommands& commands)
-{
+void installDeviceCommandActions(DeviceCommands& commands) {
     installParameterTransferCommands(commands);
     installOscillogramFileCommands(commands);
 }

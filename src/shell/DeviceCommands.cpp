@@ -14,8 +14,7 @@ std::size_t slot(int id) { return static_cast<std::size_t>(id - CommandId::First
 
 DeviceCommands::DeviceCommands(CMainFrame& frame) : frame_(&frame) {}
 
-bool DeviceCommands::isEnabled(int id) const
-{
+bool DeviceCommands::isEnabled(int id) const {
     CZELTConfigurationDoc* document = frame_->GetConfigurationDoc();
     if (!document || !CommandId::isDeviceCommand(id))
         return false;
@@ -32,8 +31,7 @@ bool DeviceCommands::isEnabled(int id) const
     }
 }
 
-void DeviceCommands::run(int id)
-{
+void DeviceCommands::run(int id) {
     if (!isEnabled(id) || !hasAction(id))
         return;
     actions_[slot(id)](*frame_);
@@ -52,26 +50,22 @@ void DeviceCommands::run(int id)
     }
 }
 
-void DeviceCommands::setAction(int id, Action action)
-{
+void DeviceCommands::setAction(int id, Action action) {
     if (CommandId::isDeviceCommand(id))
         actions_[slot(id)] = std::move(action);
 }
 
-bool DeviceCommands::hasAction(int id) const
-{
+bool DeviceCommands::hasAction(int id) const {
     return CommandId::isDeviceCommand(id) && static_cast<bool>(actions_[slot(id)]);
 }
 
-void DeviceCommands::refreshOscilloscopePanel()
-{
+void DeviceCommands::refreshOscilloscopePanel() {
     CZELTConfigurationView* view = frame_->GetConfigurationView();
     if (view && view->currentPanel() == panelIndex(PanelKind::Oscilloscope))
         view->shownPanel()->Activate(static_cast<std::uint8_t>(view->document().currentDevice), 0);
 }
 
-void DeviceCommands::repaint()
-{
+void DeviceCommands::repaint() {
     frame_->update();
     if (CZELTConfigurationView* view = frame_->GetConfigurationView())
         view->update();

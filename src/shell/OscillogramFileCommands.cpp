@@ -29,8 +29,7 @@ FileFailure fileFailureOf(OscillogramFileStatus status) {
     return FileFailure::IoError;
 }
 
-void reportOscillogramFileError(FileAccess access, const std::string& path,
-                                const OscillogramFileResult& result) {
+void reportOscillogramFileError(FileAccess access, const std::string& path, const OscillogramFileResult& result) {
     reportFileError(fileErrorText(access, path, fileFailureOf(result.status)), result.description());
 }
 

@@ -38,7 +38,8 @@ bool save(const std::string& path, std::span<const std::uint8_t> bytes) {
     const FileSaveResult result = saveFileAtomically(path, bytes);
     if (result.failedStep == FileSaveStep::Done)
         return true;
-    const FileFailure failure = result.failedStep == FileSaveStep::Create ? FileFailure::OpenFailed : FileFailure::IoError;
+    const FileFailure failure =
+        result.failedStep == FileSaveStep::Create ? FileFailure::OpenFailed : FileFailure::IoError;
     reportFileError(fileErrorText(FileAccess::Writing, path, failure), std::strerror(result.error));
     return false;
 }

@@ -14,13 +14,9 @@ namespace {
 
 constexpr const char* kDefaultCaption = "ZELTConfiguration";
 
-bool onUserInterfaceThread()
-{
-    return qApp && QThread::currentThread() == qApp->thread();
-}
+bool onUserInterfaceThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
-QMessageBox::Icon boxIcon(MessageIcon icon)
-{
+QMessageBox::Icon boxIcon(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Information:
         return QMessageBox::Information;
@@ -36,8 +32,7 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
-QMessageBox::StandardButtons boxButtons(MessageButtons buttons)
-{
+QMessageBox::StandardButtons boxButtons(MessageButtons buttons) {
     switch (buttons) {
     case MessageButtons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
@@ -51,14 +46,12 @@ QMessageBox::StandardButtons boxButtons(MessageButtons buttons)
     return QMessageBox::Ok;
 }
 
-MessageAnswer firstAnswer(MessageButtons buttons)
-{
+MessageAnswer firstAnswer(MessageButtons buttons) {
     return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok
                                                                                 : MessageAnswer::Yes;
 }
 
-MessageAnswer answerOf(int button)
-{
+MessageAnswer answerOf(int button) {
     switch (button) {
     case QMessageBox::Cancel:
         return MessageAnswer::Cancel;
@@ -71,8 +64,7 @@ MessageAnswer answerOf(int button)
     }
 }
 
-std::optional<std::string> runFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode)
-{
+std::optional<std::string> runFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
     if (!onUserInterfaceThread())
         return std::nullopt;
     QFileDialog dialog(QApplication::activeWindow());
@@ -90,8 +82,7 @@ std::optional<std::string> runFileDialog(const FileDialogRequest& request, QFile
 
 } // namespace
 
-QMessageBox* QtPrompts::createMessageBox(const PromptMessage& message)
-{
+QMessageBox* QtPrompts::createMessageBox(const PromptMessage& message) {
     const QString caption =
         message.caption.empty() ? QString::fromLatin1(kDefaultCaption) : QString::fromStdString(message.caption);
     auto* box = new QMessageBox(boxIcon(message.icon), caption, QString::fromStdString(message.text),
@@ -101,8 +92,7 @@ QMessageBox* QtPrompts::createMessageBox(const PromptMessage& message)
     return box;
 }
 
-MessageAnswer QtPrompts::showMessage(const PromptMessage& message)
-{
+MessageAnswer QtPrompts::showMessage(const PromptMessage& message) {
     if (!onUserInterfaceThread()) {
         if (qApp) {
             QMetaObject::invokeMethod(qApp, [message] {
@@ -117,18 +107,15 @@ MessageAnswer QtPrompts::showMessage(const PromptMessage& message)
     return answerOf(box->exec());
 }
 
-std::optional<std::string> QtPrompts::chooseOpenFile(const FileDialogRequest& request)
-{
+std::optional<std::string> QtPrompts::chooseOpenFile(const FileDialogRequest& request) {
     return runFileDialog(request, QFileDialog::AcceptOpen);
 }
 
-std::optional<std::string> QtPrompts::chooseSaveFile(const FileDialogRequest& request)
-{
+std::optional<std::string> QtPrompts::chooseSaveFile(const FileDialogRequest& request) {
     return runFileDialog(request, QFileDialog::AcceptSave);
 }
 
-std::optional<std::uint32_t> QtPrompts::chooseColour(std::uint32_t initial)
-{
+std::optional<std::uint32_t> QtPrompts::chooseColour(std::uint32_t initial) {
     if (!onUserInterfaceThread())
         return std::nullopt;
     const QColor chosen = QColorDialog::getColor(colourFromBgr(initial), QApplication::activeWindow());
@@ -137,8 +124,7 @@ std::optional<std::uint32_t> QtPrompts::chooseColour(std::uint32_t initial)
     return bgrFromColour(chosen);
 }
 
-QString QtPrompts::qtFilter(const std::string& filter)
-{
+QString QtPrompts::qtFilter(const std::string& filter) {
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (int k = 0; k + 1 < parts.size(); k += 2) {

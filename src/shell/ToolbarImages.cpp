@@ -9,8 +9,7 @@ namespace {
 
 const QColor kOutline(40, 40, 40);
 
-void drawFolder(QPainter& dc)
-{
+void drawFolder(QPainter& dc) {
     dc.setPen(QPen(kOutline, 1));
     dc.setBrush(QColor(235, 190, 70));
     dc.drawPolygon(QPolygonF({{0.5, 3.5}, {5.5, 3.5}, {7, 5}, {12.5, 5}, {12.5, 13.5}, {0.5, 13.5}}));
@@ -18,8 +17,7 @@ void drawFolder(QPainter& dc)
     dc.drawPolygon(QPolygonF({{2.5, 7.5}, {15.5, 7.5}, {12.5, 13.5}, {0.5, 13.5}}));
 }
 
-void drawDisk(QPainter& dc)
-{
+void drawDisk(QPainter& dc) {
     dc.setPen(QPen(kOutline, 1));
     dc.setBrush(QColor(60, 90, 170));
     dc.drawRect(QRectF(1.5, 1.5, 12, 12));
@@ -29,8 +27,7 @@ void drawDisk(QPainter& dc)
     dc.drawRect(QRectF(4.5, 9.5, 6, 4));
 }
 
-void drawWave(QPainter& dc, QRectF box)
-{
+void drawWave(QPainter& dc, QRectF box) {
     QPainterPath wave;
     wave.moveTo(box.left(), box.center().y());
     wave.cubicTo(box.left() + box.width() * 0.25, box.top(), box.left() + box.width() * 0.25, box.top(),
@@ -42,8 +39,7 @@ void drawWave(QPainter& dc, QRectF box)
     dc.drawPath(wave);
 }
 
-void drawDevice(QPainter& dc, QRectF box)
-{
+void drawDevice(QPainter& dc, QRectF box) {
     dc.setPen(QPen(kOutline, 1));
     dc.setBrush(QColor(190, 195, 205));
     dc.drawRect(box);
@@ -54,8 +50,7 @@ void drawDevice(QPainter& dc, QRectF box)
     dc.drawRect(QRectF(box.left() + 1.5, box.bottom() - 3.5, box.width() - 3, 2));
 }
 
-void drawArrow(QPainter& dc, QPointF from, QPointF to)
-{
+void drawArrow(QPainter& dc, QPointF from, QPointF to) {
     dc.setPen(QPen(QColor(20, 110, 30), 2));
     dc.drawLine(from, to);
     const qreal dir = to.x() > from.x() ? -1 : 1;
@@ -64,8 +59,7 @@ void drawArrow(QPainter& dc, QPointF from, QPointF to)
     dc.drawPolygon(QPolygonF({to + QPointF(dir * 0.5, 0), to + QPointF(dir * 4, -3.5), to + QPointF(dir * 4, 3.5)}));
 }
 
-void drawSheet(QPainter& dc, QRectF box)
-{
+void drawSheet(QPainter& dc, QRectF box) {
     dc.setPen(QPen(kOutline, 1));
     dc.setBrush(Qt::white);
     dc.drawRect(box);
@@ -76,8 +70,7 @@ void drawSheet(QPainter& dc, QRectF box)
 
 } // namespace
 
-QPixmap toolbarImage(int id)
-{
+QPixmap toolbarImage(int id) {
     if (!CommandId::isDeviceCommand(id))
         return {};
     QPixmap pixmap(kToolbarImageWidth, kToolbarImageHeight);

@@ -6,8 +6,7 @@
 namespace {
 constexpr int kUsageExit = 64;
 
-QStringList argumentList(int argc, char** argv)
-{
+QStringList argumentList(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -15,8 +14,7 @@ QStringList argumentList(int argc, char** argv)
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Answered before the user interface starts, so --help and --version need
     // no display.
     const ConfiguratorCommandLine line = parseConfiguratorCommandLine(argumentList(argc, argv));

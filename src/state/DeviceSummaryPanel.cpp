@@ -19,27 +19,21 @@ constexpr std::uint32_t kGreen = 0x007F00;
 } // namespace
 
 DeviceSummaryPanel::DeviceSummaryPanel(CZELTConfigurationView& owner)
-    : DevicePanel(owner), headingFont_(makePanelFont(14)), textFont_(makePanelFont(14))
-{
-}
+    : DevicePanel(owner), headingFont_(makePanelFont(14)), textFont_(makePanelFont(14)) {}
 
-void DeviceSummaryPanel::Activate(std::uint8_t device, std::uint16_t)
-{
+void DeviceSummaryPanel::Activate(std::uint8_t device, std::uint16_t) {
     deviceIndex = device;
     Refresh();
 }
 
-QString DeviceSummaryPanel::headingText() const
-{
-    return QStringLiteral("Устройство %1.").arg(deviceIndex);
-}
+QString DeviceSummaryPanel::headingText() const { return QStringLiteral("Устройство %1.").arg(deviceIndex); }
 
-std::vector<DeviceSummaryPanel::Line> DeviceSummaryPanel::bodyLines() const
-{
+std::vector<DeviceSummaryPanel::Line> DeviceSummaryPanel::bodyLines() const {
     const DeviceRecord& record = owner().document().current();
     std::vector<Line> lines{
         {{8, 50}, QStringLiteral("Имя файла переменных: ") + QString::fromStdString(record.parameterFileName), kBlack},
-        {{8, 74}, QStringLiteral("Имя файла осциллографа: ") + QString::fromStdString(record.oscillogramFileName),
+        {{8, 74},
+         QStringLiteral("Имя файла осциллографа: ") + QString::fromStdString(record.oscillogramFileName),
          kBlack},
     };
     const std::uint8_t link = record.linkState();
@@ -50,8 +44,7 @@ std::vector<DeviceSummaryPanel::Line> DeviceSummaryPanel::bodyLines() const
     return lines;
 }
 
-void DeviceSummaryPanel::Paint(QPainter& dc)
-{
+void DeviceSummaryPanel::Paint(QPainter& dc) {
     const int width = owner().width();
     dc.save();
     dc.setPen(Qt::black);

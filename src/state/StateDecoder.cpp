@@ -100,8 +100,9 @@ std::string motorHoursText(const DeviceValues& values) {
 std::string motorRunTimeText(const DeviceValues& values) {
     const std::uint32_t s = analogCounter(values, kSecondsLowWord);
     char text[128];
-    std::snprintf(text, sizeof text, "%" PRIu32 " дней %" PRIu32 " час %" PRIu32 " мин %" PRIu32 " сек (%" PRIu32 " сек)",
-                  s / 86400, s % 86400 / 3600, s % 3600 / 60, s % 60, s);
+    std::snprintf(text, sizeof text,
+                  "%" PRIu32 " дней %" PRIu32 " час %" PRIu32 " мин %" PRIu32 " сек (%" PRIu32 " сек)", s / 86400,
+                  s % 86400 / 3600, s % 3600 / 60, s % 60, s);
     return text;
 }
 

@@ -30,9 +30,7 @@ const char* const kColumnTitles[AllParametersPanel::ColumnCount] = {
 };
 const QColor kDifferenceColour(255, 224, 160);
 
-QString text(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
+QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 const std::string& field(const ParameterTableRow& row, int column) {
     switch (column) {
@@ -102,8 +100,7 @@ void AllParametersPanel::createTable() {
     table_->verticalHeader()->setDefaultSectionSize(20);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (int column = 0; column < ColumnCount; ++column)
-        table_->setHorizontalHeaderItem(column,
-                                        new QTableWidgetItem(QString::fromUtf8(kColumnTitles[column])));
+        table_->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromUtf8(kColumnTitles[column])));
     const std::array<int, ColumnCount> widths = {52, 340, 70, 44, 60, 100, 108, 170, 64};
     for (int column = 0; column < ColumnCount; ++column)
         table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
@@ -259,9 +256,7 @@ bool AllParametersPanel::writeDifferences() {
     return true;
 }
 
-void AllParametersPanel::setFilterText(const QString& filterText) {
-    filter_->setText(filterText);
-}
+void AllParametersPanel::setFilterText(const QString& filterText) { filter_->setText(filterText); }
 
 void AllParametersPanel::applyFilter() {
     const std::string wanted = filter_->text().toStdString();
@@ -272,13 +267,9 @@ void AllParametersPanel::applyFilter() {
     }
 }
 
-QString AllParametersPanel::cellText(int row, Column column) const {
-    return table_->item(row, column)->text();
-}
+QString AllParametersPanel::cellText(int row, Column column) const { return table_->item(row, column)->text(); }
 
-bool AllParametersPanel::rowShown(int row) const {
-    return !table_->isRowHidden(row);
-}
+bool AllParametersPanel::rowShown(int row) const { return !table_->isRowHidden(row); }
 
 int AllParametersPanel::shownRowCount() const {
     int count = 0;
@@ -299,9 +290,7 @@ void AllParametersPanel::Hide() {
         control->hide();
 }
 
-void AllParametersPanel::Focus() {
-    filter_->setFocus();
-}
+void AllParametersPanel::Focus() { filter_->setFocus(); }
 
 void AllParametersPanel::FocusNext(int controlId) {
     if (controlId == ControlId::ParameterFilter) {
@@ -331,6 +320,4 @@ void AllParametersPanel::Resize(int cx, int cy) {
     }
 }
 
-std::array<QWidget*, 5> AllParametersPanel::controls() const {
-    return {filter_, compare_, write_, summary_, table_};
-}
+std::array<QWidget*, 5> AllParametersPanel::controls() const { return {filter_, compare_, write_, summary_, table_}; }

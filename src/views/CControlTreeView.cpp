@@ -29,17 +29,15 @@ constexpr ChildNode kAllParametersNode{"Все параметры", TreeImage::S
 constexpr ChildNode kOscilloscopeNode{"Осциллограф", TreeImage::Chart, false, 0x5000D};
 constexpr std::uint32_t kGroupNodeData = 0x40000;
 constexpr const char* kGroupTexts[10] = {
-    "Дискретные входы",      "Дискретные выходы", "Аналоговые входы", "Аналоговые выходы",
-    "Фиксированные уставки", "ФПД",               "Логика",           "Нештатные ситуации",
-    "Протокол",              "Общие параметры",
+    "Дискретные входы", "Дискретные выходы",  "Аналоговые входы", "Аналоговые выходы", "Фиксированные уставки", "ФПД",
+    "Логика",           "Нештатные ситуации", "Протокол",         "Общие параметры",
 };
 
 // Every row is 20 pixels high.
 class FixedHeightDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(CControlTreeView::kItemHeight);
         return size;
@@ -51,8 +49,7 @@ std::uint32_t deviceBits(int device) { return static_cast<std::uint32_t>(device)
 } // namespace
 
 CControlTreeView::CControlTreeView(CZELTConfigurationDoc& document, QWidget* parent)
-    : QTreeWidget(parent), document_(&document), treeFont_(makePanelFont(14)), boldFont_(makePanelFont(14, 700))
-{
+    : QTreeWidget(parent), document_(&document), treeFont_(makePanelFont(14)), boldFont_(makePanelFont(14, 700)) {
     // An item's selected image is its normal image: the picture is given for
     // the selected mode too, so the style does not tint it with the
     // selection colour (a red lamp must not turn purple when selected).
@@ -99,8 +96,7 @@ CControlTreeView::CControlTreeView(CZELTConfigurationDoc& document, QWidget* par
     setCurrentItem(deviceItems_[0]);
 }
 
-void CControlTreeView::BuildDeviceChildren(int device)
-{
+void CControlTreeView::BuildDeviceChildren(int device) {
     QTreeWidgetItem* deviceItemAt = deviceItem(device);
     qDeleteAll(deviceItemAt->takeChildren());
     const std::uint32_t d = deviceBits(device);
@@ -119,8 +115,7 @@ void CControlTreeView::BuildDeviceChildren(int device)
 }
 
 QTreeWidgetItem* CControlTreeView::InsertChild(QTreeWidgetItem* parent, bool bold, const QString& text, int image,
-                                               std::uint32_t word)
-{
+                                               std::uint32_t word) {
     auto* item = new QTreeWidgetItem(parent);
     item->setText(0, text);
     item->setFont(0, bold ? boldFont_ : treeFont_);
@@ -129,24 +124,18 @@ QTreeWidgetItem* CControlTreeView::InsertChild(QTreeWidgetItem* parent, bool bol
     return item;
 }
 
-void CControlTreeView::setItemImage(QTreeWidgetItem* item, int image)
-{
+void CControlTreeView::setItemImage(QTreeWidgetItem* item, int image) {
     item->setData(0, kImageRole, image);
     item->setIcon(0, images_[static_cast<std::size_t>(image)]);
 }
 
-std::uint32_t CControlTreeView::itemData(const QTreeWidgetItem* item)
-{
+std::uint32_t CControlTreeView::itemData(const QTreeWidgetItem* item) {
     return item ? item->data(0, kItemDataRole).toUInt() : 0;
 }
 
-int CControlTreeView::itemImage(const QTreeWidgetItem* item)
-{
-    return item ? item->data(0, kImageRole).toInt() : -1;
-}
+int CControlTreeView::itemImage(const QTreeWidgetItem* item) { return item ? item->data(0, kImageRole).toInt() : -1; }
 
-void CControlTreeView::UpdateDeviceIcon(std::uint8_t device)
-{
+void CControlTreeView::UpdateDeviceIcon(std::uint8_t device) {
     if (device >= 8)
         return;
     const bool connected = document_->devices[device].linkState() == 1;
@@ -155,14 +144,12 @@ void CControlTreeView::UpdateDeviceIcon(std::uint8_t device)
         setItemImage(deviceItem(device), image);
 }
 
-void CControlTreeView::UpdateDeviceIcons()
-{
+void CControlTreeView::UpdateDeviceIcons() {
     for (std::uint8_t device = 0; device < 8; ++device)
         UpdateDeviceIcon(device);
 }
 
-void CControlTreeView::mousePressEvent(QMouseEvent* event)
-{
+void CControlTreeView::mousePressEvent(QMouseEvent* event) {
     if (!indexAt(event->position().toPoint()).isValid()) {
         event->accept();
         return;
@@ -170,8 +157,7 @@ void CControlTreeView::mousePressEvent(QMouseEvent* event)
     QTreeWidget::mousePressEvent(event);
 }
 
-void CControlTreeView::OnSelChanged(QTreeWidgetItem* item)
-{
+void CControlTreeView::OnSelChanged(QTreeWidgetItem* item) {
     if (!item)
         return;
     const std::uint32_t word = itemData(item);
@@ -182,8 +168,7 @@ void CControlTreeView::OnSelChanged(QTreeWidgetItem* item)
     showPanel(selectedKind_, selectedSubIndex_);
 }
 
-void CControlTreeView::SelectGroup(std::uint8_t kind, std::uint16_t group)
-{
+void CControlTreeView::SelectGroup(std::uint8_t kind, std::uint16_t group) {
     UpdateDeviceIcon(selectedDevice_);
     QTreeWidgetItem* device = deviceItem(selectedDevice_);
     QTreeWidgetItem* sets = device->childCount() > 2 ? device->child(2) : nullptr;
@@ -193,8 +178,7 @@ void CControlTreeView::SelectGroup(std::uint8_t kind, std::uint16_t group)
     showPanel(kind, group);
 }
 
-void CControlTreeView::showPanel(std::uint8_t kind, std::uint16_t subIndex)
-{
+void CControlTreeView::showPanel(std::uint8_t kind, std::uint16_t subIndex) {
     auto* frame = qobject_cast<CMainFrame*>(window());
     if (frame && frame->GetConfigurationView())
         frame->GetConfigurationView()->SelectPanel(selectedDevice_, kind, subIndex);

@@ -27,14 +27,12 @@ namespace {
 
 constexpr const char* kControlIdProperty = "controlId";
 
-bool isConnectionButton(int id)
-{
+bool isConnectionButton(int id) {
     return id == ControlId::ConnectButton || id == ControlId::DisconnectButton || id == ControlId::FindDeviceButton;
 }
 
 // The click entries of the dispatch, in their matching order.
-bool isPanelCommand(int id)
-{
+bool isPanelCommand(int id) {
     using namespace ControlId;
     return isConnectionButton(id) || (id >= FirstGroupLink && id <= LastGroupLink) ||
            (id >= AxesSwatch && id <= GridSwatch) || inRange(id, FirstTraceColour, TraceControlCount) ||
@@ -45,8 +43,7 @@ bool isPanelCommand(int id)
 } // namespace
 
 CZELTConfigurationView::CZELTConfigurationView(CZELTConfigurationDoc& document, Profile& profile, QWidget* parent)
-    : QWidget(parent), document_(&document), profile_(&profile)
-{
+    : QWidget(parent), document_(&document), profile_(&profile) {
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
@@ -64,46 +61,36 @@ CZELTConfigurationView::CZELTConfigurationView(CZELTConfigurationDoc& document, 
     refreshTimer_.start(schedule_.millisUntilNextTick());
 }
 
-CZELTConfigurationView::~CZELTConfigurationView()
-{
+CZELTConfigurationView::~CZELTConfigurationView() {
     refreshTimer_.stop();
     // Panels go in kind order; their controls are children of this view.
     for (auto& panel : panels_)
         panel.reset();
 }
 
-CMainFrame* CZELTConfigurationView::mainFrame() const
-{
-    return qobject_cast<CMainFrame*>(window());
-}
+CMainFrame* CZELTConfigurationView::mainFrame() const { return qobject_cast<CMainFrame*>(window()); }
 
-DevicePanel* CZELTConfigurationView::panel(PanelKind kind) const
-{
+DevicePanel* CZELTConfigurationView::panel(PanelKind kind) const {
     return panels_[static_cast<std::size_t>(panelIndex(kind))].get();
 }
 
-void CZELTConfigurationView::setPanel(PanelKind kind, std::unique_ptr<DevicePanel> replacement)
-{
+void CZELTConfigurationView::setPanel(PanelKind kind, std::unique_ptr<DevicePanel> replacement) {
     panels_[static_cast<std::size_t>(panelIndex(kind))] = std::move(replacement);
 }
 
-DevicePanel* CZELTConfigurationView::shownPanel() const
-{
+DevicePanel* CZELTConfigurationView::shownPanel() const {
     return currentPanel_ < kPanelCount ? panels_[currentPanel_].get() : nullptr;
 }
 
-ConnectionCommands* CZELTConfigurationView::connectionCommands() const
-{
+ConnectionCommands* CZELTConfigurationView::connectionCommands() const {
     return dynamic_cast<ConnectionCommands*>(panel(PanelKind::Connection));
 }
 
-OscilloscopeCommands* CZELTConfigurationView::oscilloscopeCommands() const
-{
+OscilloscopeCommands* CZELTConfigurationView::oscilloscopeCommands() const {
     return dynamic_cast<OscilloscopeCommands*>(panel(PanelKind::Oscilloscope));
 }
 
-void CZELTConfigurationView::SelectPanel(std::uint8_t device, std::uint8_t kind, std::uint16_t subIndex)
-{
+void CZELTConfigurationView::SelectPanel(std::uint8_t device, std::uint8_t kind, std::uint16_t subIndex) {
     if (DevicePanel* leaving = shownPanel())
         leaving->Hide();
     currentPanel_ = kind;
@@ -114,8 +101,7 @@ void CZELTConfigurationView::SelectPanel(std::uint8_t device, std::uint8_t kind,
     update();
 }
 
-void CZELTConfigurationView::attachControl(QWidget* control, int id)
-{
+void CZELTConfigurationView::attachControl(QWidget* control, int id) {
     control->setParent(this);
     control->setProperty(kControlIdProperty, id);
     if (auto* link = qobject_cast<LinkLabel*>(control)) {
@@ -143,14 +129,12 @@ void CZELTConfigurationView::attachControl(QWidget* control, int id)
     }
 }
 
-int CZELTConfigurationView::controlIdOf(const QWidget* control)
-{
+int CZELTConfigurationView::controlIdOf(const QWidget* control) {
     const QVariant id = control ? control->property(kControlIdProperty) : QVariant();
     return id.isValid() ? id.toInt() : -1;
 }
 
-QWidget* CZELTConfigurationView::findControl(int id) const
-{
+QWidget* CZELTConfigurationView::findControl(int id) const {
     const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* child : children) {
         if (controlIdOf(child) == id)
@@ -159,8 +143,7 @@ QWidget* CZELTConfigurationView::findControl(int id) const
     return nullptr;
 }
 
-QWidget* CZELTConfigurationView::firstControl() const
-{
+QWidget* CZELTConfigurationView::firstControl() const {
     for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
         if (isAncestorOf(widget) && widget->isVisibleTo(window()) && widget->isEnabled() &&
             (widget->focusPolicy() & Qt::TabFocus))
@@ -169,8 +152,7 @@ QWidget* CZELTConfigurationView::firstControl() const
     return nullptr;
 }
 
-void CZELTConfigurationView::focusInEvent(QFocusEvent* event)
-{
+void CZELTConfigurationView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     if (event->reason() == Qt::MouseFocusReason)
         return;
@@ -178,8 +160,7 @@ void CZELTConfigurationView::focusInEvent(QFocusEvent* event)
         first->setFocus(event->reason());
 }
 
-void CZELTConfigurationView::notify(int id, ControlNotification code, int item)
-{
+void CZELTConfigurationView::notify(int id, ControlNotification code, int item) {
     using namespace ControlId;
     switch (code) {
     case ControlNotification::Clicked:
@@ -203,8 +184,7 @@ void CZELTConfigurationView::notify(int id, ControlNotification code, int item)
     }
 }
 
-void CZELTConfigurationView::OnPanelCommand(int id)
-{
+void CZELTConfigurationView::OnPanelCommand(int id) {
     using namespace ControlId;
     if (isConnectionButton(id)) {
         if (ConnectionCommands* connection = connectionCommands()) {
@@ -244,34 +224,29 @@ void CZELTConfigurationView::OnPanelCommand(int id)
     }
 }
 
-void CZELTConfigurationView::chooseColour(void (OscilloscopeCommands::*apply)(std::uint32_t))
-{
+void CZELTConfigurationView::chooseColour(void (OscilloscopeCommands::*apply)(std::uint32_t)) {
     if (const auto colour = prompts().chooseColour(0))
         (oscilloscopeCommands()->*apply)(*colour);
 }
 
-void CZELTConfigurationView::OnListItemActivate(int row)
-{
+void CZELTConfigurationView::OnListItemActivate(int row) {
     if (auto* editing = dynamic_cast<ParameterRowEditing*>(panel(PanelKind::GroupParameters)))
         editing->editParameterRow(row);
 }
 
-void CZELTConfigurationView::OnSourceChanged()
-{
+void CZELTConfigurationView::OnSourceChanged() {
     if (OscilloscopeCommands* scope = oscilloscopeCommands()) {
         scope->refreshControls();
         update();
     }
 }
 
-void CZELTConfigurationView::OnRateChanged()
-{
+void CZELTConfigurationView::OnRateChanged() {
     if (OscilloscopeCommands* scope = oscilloscopeCommands())
         scope->setRecording(false);
 }
 
-void CZELTConfigurationView::OnOffsetChanged()
-{
+void CZELTConfigurationView::OnOffsetChanged() {
     CMainFrame* frame = mainFrame();
     const CZELTConfigurationView* view = frame ? frame->GetConfigurationView() : nullptr;
     if (!view || view->currentPanel() != panelIndex(PanelKind::Oscilloscope))
@@ -282,8 +257,7 @@ void CZELTConfigurationView::OnOffsetChanged()
     }
 }
 
-void CZELTConfigurationView::OnHScroll(int position)
-{
+void CZELTConfigurationView::OnHScroll(int position) {
     document_->current().scope.firstShownSample = position;
     if (currentPanel_ == panelIndex(PanelKind::Oscilloscope)) {
         if (OscilloscopeCommands* scope = oscilloscopeCommands())
@@ -291,8 +265,7 @@ void CZELTConfigurationView::OnHScroll(int position)
     }
 }
 
-void CZELTConfigurationView::OnTimer()
-{
+void CZELTConfigurationView::OnTimer() {
     reportFailedWrites();
     // A timer that came late runs every tick that fell due meanwhile, so that
     // the oscilloscope samples at its nominal rate.
@@ -309,8 +282,7 @@ void CZELTConfigurationView::OnTimer()
 
 // A single write is confirmed or refused long after its edit dialog closed;
 // a refusal is told once, as a bulk write tells its first failure.
-void CZELTConfigurationView::reportFailedWrites()
-{
+void CZELTConfigurationView::reportFailedWrites() {
     for (DeviceRecord& record : document_->devices) {
         if (const auto number = record.takeFailedWrite()) {
             const std::string text = "Ошибка записи параметра П" + std::to_string(*number);
@@ -319,8 +291,7 @@ void CZELTConfigurationView::reportFailedWrites()
     }
 }
 
-void CZELTConfigurationView::paintEvent(QPaintEvent* event)
-{
+void CZELTConfigurationView::paintEvent(QPaintEvent* event) {
     QPainter dc(this);
     paintingRegion_ = event->region();
     if (DevicePanel* showing = shownPanel())
@@ -328,8 +299,7 @@ void CZELTConfigurationView::paintEvent(QPaintEvent* event)
     paintingRegion_ = QRegion();
 }
 
-void CZELTConfigurationView::resizeEvent(QResizeEvent* event)
-{
+void CZELTConfigurationView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (DevicePanel* showing = shownPanel())
         showing->Resize(std::max(event->size().width(), kMinimumLayoutWidth), event->size().height());

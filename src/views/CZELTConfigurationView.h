@@ -6,10 +6,10 @@
 // the showing panel's first control.
 #pragma once
 
+#include "scope/AcquisitionSchedule.h"
 #include "views/ControlNotification.h"
 #include "views/PanelCommands.h"
 #include "views/PanelKind.h"
-#include "scope/AcquisitionSchedule.h"
 
 #include <QRegion>
 #include <QTimer>

@@ -1,5 +1,5 @@
-#include "model/CZELTConfigurationDoc.h"
 #include "comm/LineScanner.h"
+#include "model/CZELTConfigurationDoc.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "platform/UserPrompts.h"
@@ -31,7 +31,7 @@ constexpr int kControlLeft = 160;
 constexpr int kBoxWidth = 256 - 160;
 constexpr int kBoxHeight = 39 - 22;
 constexpr int kListWidth = 258 - 160;
-constexpr int kListHeight = 19;           // the closed list; the dropped list reaches 276 pixels lower
+constexpr int kListHeight = 19; // the closed list; the dropped list reaches 276 pixels lower
 constexpr int kDroppedRows = 276 / kListHeight;
 constexpr int kButtonLeft = 272;
 constexpr int kButtonWidth = 416 - 272;
@@ -56,8 +56,8 @@ constexpr LabelSpec kLabels[] = {
 // the banner.
 constexpr const char* kHealthHeading = "Обмен с устройством с момента подключения";
 constexpr int kHealthHeadingY = 154;
-constexpr const char* kHealthLabels[] = {"Запросов:", "Принято ответов:", "Ошибочных ответов:", "Нет ответа:",
-                                         "Последний ответ:"};
+constexpr const char* kHealthLabels[] = {
+    "Запросов:", "Принято ответов:", "Ошибочных ответов:", "Нет ответа:", "Последний ответ:"};
 constexpr int kHealthTop = 180;
 constexpr int kHealthLineStep = 20;
 constexpr int kHealthValueLeft = kControlLeft;
@@ -107,8 +107,8 @@ ConnectionPanel::~ConnectionPanel() {
 }
 
 std::array<QWidget*, 8> ConnectionPanel::controls() const {
-    return {linkStateBox_, protocolBox_, portList_, addressList_, speedList_, connectButton_, disconnectButton_,
-            findDeviceButton_};
+    return {linkStateBox_, protocolBox_,   portList_,         addressList_,
+            speedList_,    connectButton_, disconnectButton_, findDeviceButton_};
 }
 
 QLineEdit* ConnectionPanel::createBox(int id, int top, const char* text) {
@@ -238,8 +238,8 @@ void ConnectionPanel::Paint(QPainter& dc) {
 
 QStringList ConnectionPanel::linkHealthTexts() const {
     const LinkHealth health = owner().document().devices[deviceIndex].linkHealth();
-    return {QString::number(health.transactions()), QString::number(health.replies),
-            QString::number(health.badReplies), QString::number(health.noReplies),
+    return {QString::number(health.transactions()), QString::number(health.replies), QString::number(health.badReplies),
+            QString::number(health.noReplies),
             health.lastReplySeconds == 0 ? QString::fromUtf8(kNoReplyYet)
                                          : QString::fromStdString(formatLocalTime(health.lastReplySeconds))};
 }
@@ -334,8 +334,8 @@ void ConnectionPanel::findDevice() {
         return;
     if (scanner.found().empty()) {
         const std::string text = "Устройство не найдено на порту COM" + std::to_string(com);
-        prompts().showMessage({text, "", MessageIcon::Warning, MessageButtons::Ok,
-                               "Проверены скорости 9600..115200 и адреса 1..9."});
+        prompts().showMessage(
+            {text, "", MessageIcon::Warning, MessageButtons::Ok, "Проверены скорости 9600..115200 и адреса 1..9."});
         return;
     }
     const ScanFind& found = scanner.found().front();

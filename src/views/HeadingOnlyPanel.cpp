@@ -7,18 +7,14 @@
 #include <QPainter>
 
 HeadingOnlyPanel::HeadingOnlyPanel(CZELTConfigurationView& owner, PanelKind kind)
-    : DevicePanel(owner), kind_(kind), headingFont_(makePanelFont(14))
-{
-}
+    : DevicePanel(owner), kind_(kind), headingFont_(makePanelFont(14)) {}
 
-void HeadingOnlyPanel::Activate(std::uint8_t device, std::uint16_t subIndex)
-{
+void HeadingOnlyPanel::Activate(std::uint8_t device, std::uint16_t subIndex) {
     deviceIndex = device;
     subIndex_ = subIndex;
 }
 
-QString HeadingOnlyPanel::headingText() const
-{
+QString HeadingOnlyPanel::headingText() const {
     switch (kind_) {
     case PanelKind::Connection:
         return QStringLiteral("Устройство %1.").arg(deviceIndex);
@@ -39,7 +35,6 @@ QString HeadingOnlyPanel::headingText() const
     return {};
 }
 
-void HeadingOnlyPanel::Paint(QPainter& dc)
-{
+void HeadingOnlyPanel::Paint(QPainter& dc) {
     drawHeadingBar(dc, owner().width(), headingFont_, headingText(), 0x7F0000, 0x7F0000);
 }

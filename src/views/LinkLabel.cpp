@@ -8,15 +8,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
-{
-    setWordWrap(false);
-}
+LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(false); }
 
 // The text at the label's top-left corner on a white cell, cut at the
 // label's edges; nothing else.
-void LinkLabel::paintEvent(QPaintEvent*)
-{
+void LinkLabel::paintEvent(QPaintEvent*) {
     if (text().isEmpty())
         return;
     QPainter dc(this);
@@ -33,8 +29,7 @@ void LinkLabel::paintEvent(QPaintEvent*)
     }
 }
 
-void LinkLabel::keyPressEvent(QKeyEvent* event)
-{
+void LinkLabel::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -51,26 +46,22 @@ void LinkLabel::keyPressEvent(QKeyEvent* event)
     QLabel::keyPressEvent(event);
 }
 
-void LinkLabel::focusInEvent(QFocusEvent* event)
-{
+void LinkLabel::focusInEvent(QFocusEvent* event) {
     QLabel::focusInEvent(event);
     update();
 }
 
-void LinkLabel::focusOutEvent(QFocusEvent* event)
-{
+void LinkLabel::focusOutEvent(QFocusEvent* event) {
     QLabel::focusOutEvent(event);
     update();
 }
 
-void LinkLabel::mousePressEvent(QMouseEvent* event)
-{
+void LinkLabel::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
     event->accept();
 }
 
-void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
-{
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
     event->accept();

@@ -5,11 +5,10 @@
 #include <QFontMetrics>
 #include <QStringList>
 
-#include <algorithm>
 #include <QPainter>
+#include <algorithm>
 
-QFont makePanelFont(int pixelHeight, int weight, const char* face, bool fixedPitch)
-{
+QFont makePanelFont(int pixelHeight, int weight, const char* face, bool fixedPitch) {
     QFont font;
     QStringList families{QString::fromLatin1(face)};
     // Faces of similar metrics, should the one asked for be missing; after
@@ -34,20 +33,17 @@ QFont makePanelFont(int pixelHeight, int weight, const char* face, bool fixedPit
     return font;
 }
 
-void drawTextAt(QPainter& dc, int x, int y, const QString& text)
-{
+void drawTextAt(QPainter& dc, int x, int y, const QString& text) {
     dc.drawText(x, y + dc.fontMetrics().ascent(), text);
 }
 
-void drawOpaqueTextAt(QPainter& dc, int x, int y, const QString& text, std::uint32_t background)
-{
+void drawOpaqueTextAt(QPainter& dc, int x, int y, const QString& text, std::uint32_t background) {
     const QFontMetrics metrics = dc.fontMetrics();
     dc.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), colourFromBgr(background));
     drawTextAt(dc, x, y, text);
 }
 
-void drawFilledRect(QPainter& dc, int left, int top, int right, int bottom, std::uint32_t fill)
-{
+void drawFilledRect(QPainter& dc, int left, int top, int right, int bottom, std::uint32_t fill) {
     if (right <= left || bottom <= top)
         return;
     dc.save();
@@ -59,8 +55,7 @@ void drawFilledRect(QPainter& dc, int left, int top, int right, int bottom, std:
 }
 
 void drawHeadingBar(QPainter& dc, int width, const QFont& font, const QString& text, std::uint32_t barColour,
-                    std::uint32_t textBackground)
-{
+                    std::uint32_t textBackground) {
     drawFilledRect(dc, 0, 0, width, 20, barColour);
     dc.save();
     dc.setFont(font);

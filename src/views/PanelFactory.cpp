@@ -9,8 +9,7 @@
 #include "views/ParameterGroupPanel.h"
 #include "views/ParameterSetsPanel.h"
 
-std::unique_ptr<DevicePanel> createPanel(PanelKind kind, CZELTConfigurationView& owner)
-{
+std::unique_ptr<DevicePanel> createPanel(PanelKind kind, CZELTConfigurationView& owner) {
     switch (kind) {
     case PanelKind::Summary:
         return std::make_unique<DeviceSummaryPanel>(owner);

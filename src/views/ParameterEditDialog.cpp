@@ -34,15 +34,13 @@ struct LabelPlacement {
     int x, y, width, height;
 };
 constexpr LabelPlacement kLabels[] = {
-    {"Примечание:", 7, 47, 74, 8},          {"Идентификатор:", 7, 15, 62, 8},
-    {"Название:", 7, 31, 59, 8},            {"Новое значение:", 7, 75, 59, 8},
-    {"Реальное значение:", 7, 90, 73, 8},
+    {"Примечание:", 7, 47, 74, 8},     {"Идентификатор:", 7, 15, 62, 8},     {"Название:", 7, 31, 59, 8},
+    {"Новое значение:", 7, 75, 59, 8}, {"Реальное значение:", 7, 90, 73, 8},
 };
 } // namespace
 
 ParameterEditDialog::ParameterEditDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      dialogFont_(makePanelFont(14, 400)) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), dialogFont_(makePanelFont(14, 400)) {
     setWindowTitle(QStringLiteral("Редактирование..."));
     setFont(makePanelFont(kTemplateFontPixels, 400));
     setFixedSize(dluX(258), dluY(139));

@@ -42,9 +42,8 @@ ParameterListCtrl* ParameterGroupPanel::createList(int controlId) {
     auto* list = new ParameterListCtrl(&owner(), controlId);
     owner().attachControl(list, controlId);
     CZELTConfigurationView* view = &owner();
-    QObject::connect(list, &ParameterListCtrl::rowActivated, view, [view, controlId](int row) {
-        view->notify(controlId, ControlNotification::ItemActivate, row);
-    });
+    QObject::connect(list, &ParameterListCtrl::rowActivated, view,
+                     [view, controlId](int row) { view->notify(controlId, ControlNotification::ItemActivate, row); });
     list->hide();
     return list;
 }

@@ -36,8 +36,8 @@ Qt::Alignment horizontalAlignment(int headerAlignment) {
 } // namespace
 
 ParameterListCtrl::ParameterListCtrl(QWidget* parent, int controlId)
-    : QTreeWidget(parent), controlId_(controlId),
-      labelFont_(makePanelFont(14, 400, "Arial Cyr")), valueFont_(makePanelFont(14, 400, "Courier New Cyr", true)) {
+    : QTreeWidget(parent), controlId_(controlId), labelFont_(makePanelFont(14, 400, "Arial Cyr")),
+      valueFont_(makePanelFont(14, 400, "Courier New Cyr", true)) {
     // A fixed-pitch face with a taller cell is scaled further down than the
     // labels' face; values are never drawn smaller than their labels.
     if (valueFont_.pixelSize() < labelFont_.pixelSize())

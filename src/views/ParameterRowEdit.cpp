@@ -14,8 +14,7 @@ bool editParameterOfCurrentDevice(CZELTConfigurationView& view, const ParameterD
     std::string realValue;
     formatParameterValue(record.values(), descriptor.number, descriptor.flags, realValue);
     dialog.SetContent(QString::fromStdString(formatParameterNumber(descriptor.number)),
-                      QString::fromUtf8(descriptor.name), QString(), QString::fromStdString(realValue),
-                      descriptor);
+                      QString::fromUtf8(descriptor.name), QString(), QString::fromStdString(realValue), descriptor);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     record.writeParameter(descriptor.number, dialog.newValue());

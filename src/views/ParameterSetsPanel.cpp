@@ -13,9 +13,8 @@
 namespace {
 
 constexpr const char* kLinkTexts[ParameterSetsPanel::kLinkCount] = {
-    "Дискретные входы",      "Дискретные выходы", "Аналоговые входы", "Аналоговые выходы",
-    "Фиксированные уставки", "ФПД",               "Логика",           "Нештатные ситуации",
-    "Протокол",              "Общие параметры",
+    "Дискретные входы", "Дискретные выходы",  "Аналоговые входы", "Аналоговые выходы", "Фиксированные уставки", "ФПД",
+    "Логика",           "Нештатные ситуации", "Протокол",         "Общие параметры",
 };
 
 constexpr std::uint32_t kBarColour = 0x9B0000;     // RGB(0, 0, 155)
@@ -26,8 +25,7 @@ constexpr int kLinkWidth = 260;
 
 // The group names fit their links in the face the links ask for; a wider
 // fallback face is narrowed just enough that the longest name fits too.
-QFont fittedLinkFont()
-{
+QFont fittedLinkFont() {
     QFont font = makePanelFont(24, 700);
     auto widest = [&font] {
         int width = 0;
@@ -43,8 +41,7 @@ QFont fittedLinkFont()
 } // namespace
 
 ParameterSetsPanel::ParameterSetsPanel(CZELTConfigurationView& owner)
-    : DevicePanel(owner), headingFont_(makePanelFont(14)), linkFont_(fittedLinkFont())
-{
+    : DevicePanel(owner), headingFont_(makePanelFont(14)), linkFont_(fittedLinkFont()) {
     for (int n = 0; n < kLinkCount; ++n) {
         auto* label = new LinkLabel(QString::fromUtf8(kLinkTexts[n]));
         label->hide();
@@ -59,14 +56,12 @@ ParameterSetsPanel::ParameterSetsPanel(CZELTConfigurationView& owner)
     }
 }
 
-ParameterSetsPanel::~ParameterSetsPanel()
-{
+ParameterSetsPanel::~ParameterSetsPanel() {
     for (LinkLabel* label : links_)
         delete label;
 }
 
-void ParameterSetsPanel::Activate(std::uint8_t device, std::uint16_t)
-{
+void ParameterSetsPanel::Activate(std::uint8_t device, std::uint16_t) {
     deviceIndex = device;
     for (LinkLabel* label : links_)
         label->show();
@@ -74,19 +69,14 @@ void ParameterSetsPanel::Activate(std::uint8_t device, std::uint16_t)
 
 void ParameterSetsPanel::Refresh() {}
 
-void ParameterSetsPanel::Hide()
-{
+void ParameterSetsPanel::Hide() {
     for (LinkLabel* label : links_)
         label->hide();
 }
 
-QString ParameterSetsPanel::headingText()
-{
-    return QStringLiteral("Наборы параметров.");
-}
+QString ParameterSetsPanel::headingText() { return QStringLiteral("Наборы параметров."); }
 
-void ParameterSetsPanel::Paint(QPainter& dc)
-{
+void ParameterSetsPanel::Paint(QPainter& dc) {
     dc.save();
     dc.setPen(Qt::black);
     drawHeadingBar(dc, owner().width(), headingFont_, headingText(), kBarColour, kHeadingBehind);

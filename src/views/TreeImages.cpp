@@ -7,8 +7,7 @@
 
 namespace {
 
-void drawLamp(QPainter& dc, QPointF centre, qreal radius, QColor colour)
-{
+void drawLamp(QPainter& dc, QPointF centre, qreal radius, QColor colour) {
     QRadialGradient glow(centre - QPointF(radius / 3, radius / 3), radius * 1.4);
     glow.setColorAt(0, colour.lighter(170));
     glow.setColorAt(0.5, colour);
@@ -18,8 +17,7 @@ void drawLamp(QPainter& dc, QPointF centre, qreal radius, QColor colour)
     dc.drawEllipse(centre, radius, radius);
 }
 
-void drawSingleLamp(QPainter& dc, QColor colour)
-{
+void drawSingleLamp(QPainter& dc, QColor colour) {
     // A lamp on a small holder.
     dc.setPen(Qt::NoPen);
     dc.setBrush(QColor(90, 90, 90));
@@ -27,29 +25,26 @@ void drawSingleLamp(QPainter& dc, QColor colour)
     drawLamp(dc, QPointF(12, 7.5), 5.5, colour);
 }
 
-void drawPlug(QPainter& dc)
-{
+void drawPlug(QPainter& dc) {
     dc.setPen(QPen(QColor(60, 60, 60), 1.2));
-    dc.drawLine(QPointF(1, 8), QPointF(6, 8));     // cable
+    dc.drawLine(QPointF(1, 8), QPointF(6, 8)); // cable
     dc.setBrush(QColor(70, 70, 70));
     dc.drawRoundedRect(QRectF(6, 4, 8, 8), 1.5, 1.5); // body
     dc.setPen(QPen(QColor(200, 160, 40), 1.6));
-    dc.drawLine(QPointF(14, 6), QPointF(19, 6));  // pins
+    dc.drawLine(QPointF(14, 6), QPointF(19, 6)); // pins
     dc.drawLine(QPointF(14, 10), QPointF(19, 10));
     dc.setPen(QPen(QColor(60, 60, 60), 1.2));
     dc.setBrush(QColor(220, 220, 220));
-    dc.drawRect(QRectF(20, 3, 3, 10));            // socket
+    dc.drawRect(QRectF(20, 3, 3, 10)); // socket
 }
 
-void drawThreeLamps(QPainter& dc)
-{
+void drawThreeLamps(QPainter& dc) {
     drawLamp(dc, QPointF(4.5, 8), 3.5, QColor(220, 30, 30));
     drawLamp(dc, QPointF(12, 8), 3.5, QColor(240, 200, 20));
     drawLamp(dc, QPointF(19.5, 8), 3.5, QColor(30, 190, 40));
 }
 
-void drawSheets(QPainter& dc)
-{
+void drawSheets(QPainter& dc) {
     dc.setPen(QPen(QColor(70, 70, 110), 1));
     for (int k = 2; k >= 0; --k) {
         const QRectF sheet(5 + 3 * k, 1 + 2 * k, 11, 11);
@@ -61,8 +56,7 @@ void drawSheets(QPainter& dc)
         dc.drawLine(QPointF(7, 4.5 + 2.5 * line), QPointF(14, 4.5 + 2.5 * line));
 }
 
-void drawChart(QPainter& dc)
-{
+void drawChart(QPainter& dc) {
     dc.setPen(QPen(QColor(40, 40, 40), 1));
     dc.setBrush(QColor(255, 255, 230));
     dc.drawRect(QRectF(2.5, 1.5, 19, 13));
@@ -83,8 +77,7 @@ void drawChart(QPainter& dc)
 
 } // namespace
 
-QPixmap treeImage(TreeImage image)
-{
+QPixmap treeImage(TreeImage image) {
     QPixmap pixmap(kTreeImageWidth, kTreeImageHeight);
     pixmap.fill(Qt::transparent);
     QPainter dc(&pixmap);

@@ -148,8 +148,7 @@ TEST_F(ZeltctlCommandLine, EveryFormDescribesItselfAndTheVersionComesFromTheBuil
     const ProgramResult prm = zeltctl({"prm", "--help"});
     EXPECT_EQ(prm.exitCode, 0);
     EXPECT_NE(prm.out.find("usage: zeltctl prm show FILE\n"), std::string::npos) << prm.out;
-    EXPECT_NE(prm.out.find("usage: zeltctl prm diff FILE_A [FILE_B] [--device]"), std::string::npos)
-        << prm.out;
+    EXPECT_NE(prm.out.find("usage: zeltctl prm diff FILE_A [FILE_B] [--device]"), std::string::npos) << prm.out;
 
     const ProgramResult version = zeltctl({"--version"});
     EXPECT_EQ(version.exitCode, 0);

@@ -1,7 +1,7 @@
 // Request layouts, the CRC and the reply test of the four exchanges.
+#include "comm/ModbusFrames.h"
 #include "PtyPeer.h"
 #include "comm/ModbusCrc.h"
-#include "comm/ModbusFrames.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -18,7 +18,12 @@ struct RequestCase {
 
 TEST(ModbusFrames, RequestsAreBuiltByteForByte) {
     const RequestCase cases[] = {
-        {"read parameter 0x10", TransactionKind::ReadParameter, 1, 0x10, 0, {0x01, 0x03, 0x00, 0x10, 0x00, 0x01, 0x85, 0xCF}},
+        {"read parameter 0x10",
+         TransactionKind::ReadParameter,
+         1,
+         0x10,
+         0,
+         {0x01, 0x03, 0x00, 0x10, 0x00, 0x01, 0x85, 0xCF}},
         {"read state", TransactionKind::ReadState, 1, 0, 0, {0x01, 0x40, 0x01, 0xD0}},
         {"read analog", TransactionKind::ReadAnalogValues, 1, 0, 0, {0x01, 0x42, 0x80, 0x11}},
         {"write parameter", TransactionKind::WriteParameter, 7, 0x68, 0xFE,

@@ -124,8 +124,7 @@ TEST_F(PortFixture, AReplyLaterThanItsWindowNeverAnswersTheNextRequest) {
     });
     ModbusTransaction reads[3];
     for (int i = 0; i < 3; ++i) {
-        makeRecordedTransaction(reads[i], 1 + i, TransactionKind::ReadParameter,
-                                static_cast<std::uint8_t>(1 + i));
+        makeRecordedTransaction(reads[i], 1 + i, TransactionKind::ReadParameter, static_cast<std::uint8_t>(1 + i));
         ASSERT_TRUE(port.enqueueOneShot(&reads[i]));
     }
     ASSERT_TRUE(port.openPort());
@@ -134,8 +133,7 @@ TEST_F(PortFixture, AReplyLaterThanItsWindowNeverAnswersTheNextRequest) {
     const auto finished = log().finished();
     ASSERT_EQ(finished.size(), 3u);
     EXPECT_EQ(finished[0].outcome, Outcome::NoReply);
-    EXPECT_EQ(finished[1].outcome, Outcome::NoReply)
-        << "the first request's late reply was taken for the second's";
+    EXPECT_EQ(finished[1].outcome, Outcome::NoReply) << "the first request's late reply was taken for the second's";
     EXPECT_EQ(finished[2].outcome, Outcome::Reply);
     EXPECT_EQ(finished[2].reply, replyTo(peer.requests()[2], 3));
 }

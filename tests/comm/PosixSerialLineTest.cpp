@@ -1,7 +1,7 @@
 // Opening a line: exclusive access, raw 8N2 at the chosen speed, settings
 // restored on close, and the error kinds of a failed open.
-#include "PtyPeer.h"
 #include "platform/PosixSerialLine.h"
+#include "PtyPeer.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -20,9 +20,7 @@ ReplyProgress progressOf(TransactionKind kind, const Bytes& collected) {
     return replyProgress(transaction);
 }
 
-Bytes prefix(const Bytes& reply, std::size_t length) {
-    return Bytes(reply.begin(), reply.begin() + length);
-}
+Bytes prefix(const Bytes& reply, std::size_t length) { return Bytes(reply.begin(), reply.begin() + length); }
 Bytes appended(Bytes reply, std::uint8_t byte) {
     reply.push_back(byte);
     return reply;
@@ -42,22 +40,13 @@ TEST(ReplyProgress, PrefixesOfEachLayoutAndOfTheExceptionReply) {
         int missing;
     } cases[] = {
         {"nothing yet", TransactionKind::ReadState, {}, Stage::Foreign, 0},
-        {"the address: the exception reply is the shortest",
-         TransactionKind::ReadParameter,
-         {0x01},
-         Stage::Partial,
-         4},
+        {"the address: the exception reply is the shortest", TransactionKind::ReadParameter, {0x01}, Stage::Partial, 4},
         {"address and function", TransactionKind::ReadParameter, prefix(readParameter, 2), Stage::Partial, 5},
         {"byte count 2", TransactionKind::ReadParameter, prefix(readParameter, 3), Stage::Partial, 4},
         {"byte count 4", TransactionKind::ReadParameter, {0x01, 0x03, 0x04}, Stage::Foreign, 0},
         {"whole ReadParameter", TransactionKind::ReadParameter, readParameter, Stage::Complete, 0},
-        {"whole, CRC not examined",
-         TransactionKind::ReadParameter,
-         {0x01, 0x03, 0x02, 0, 0, 0, 0},
-         Stage::Complete,
-         0},
-        {"one byte past the layout", TransactionKind::ReadParameter, appended(readParameter, 0),
-         Stage::Foreign, 0},
+        {"whole, CRC not examined", TransactionKind::ReadParameter, {0x01, 0x03, 0x02, 0, 0, 0, 0}, Stage::Complete, 0},
+        {"one byte past the layout", TransactionKind::ReadParameter, appended(readParameter, 0), Stage::Foreign, 0},
         {"another address", TransactionKind::ReadParameter, {0x02, 0x03, 0x02}, Stage::Foreign, 0},
         {"another function", TransactionKind::ReadParameter, {0x01, 0x40}, Stage::Foreign, 0},
         {"exception begun", TransactionKind::ReadParameter, prefix(exception, 3), Stage::Partial, 2},
@@ -65,14 +54,9 @@ TEST(ReplyProgress, PrefixesOfEachLayoutAndOfTheExceptionReply) {
         {"state, half", TransactionKind::ReadState, prefix(state, 18), Stage::Partial, 18},
         {"whole state", TransactionKind::ReadState, state, Stage::Complete, 0},
         {"state exception", TransactionKind::ReadState, withCrc({0x01, 0xC0, 0x01}), Stage::Complete, 0},
-        {"analog, no byte count examined", TransactionKind::ReadAnalogValues, prefix(analog, 3),
-         Stage::Partial, 65},
+        {"analog, no byte count examined", TransactionKind::ReadAnalogValues, prefix(analog, 3), Stage::Partial, 65},
         {"whole analog", TransactionKind::ReadAnalogValues, analog, Stage::Complete, 0},
-        {"write, register bytes not examined",
-         TransactionKind::WriteParameter,
-         {0x01, 0x10, 0x7F},
-         Stage::Partial,
-         5},
+        {"write, register bytes not examined", TransactionKind::WriteParameter, {0x01, 0x10, 0x7F}, Stage::Partial, 5},
         {"whole write", TransactionKind::WriteParameter, write, Stage::Complete, 0},
         {"write answered as a read", TransactionKind::WriteParameter, {0x01, 0x03, 0x02}, Stage::Foreign, 0},
     };

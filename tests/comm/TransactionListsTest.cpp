@@ -80,7 +80,7 @@ TEST(TransactionLists, CursorRestartsAtTheFrontWhenEntriesAreRemoved) {
     lists.removeCyclic(&c);
     EXPECT_EQ(runOne(lists), &a); // 2 is past the end: start at 0
     EXPECT_EQ(runOne(lists), &b);
-    lists.removeCyclic(&a);       // later entries move up; cursor 0 -> b
+    lists.removeCyclic(&a); // later entries move up; cursor 0 -> b
     EXPECT_EQ(runOne(lists), &b);
 }
 

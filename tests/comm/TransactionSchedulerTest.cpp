@@ -126,7 +126,8 @@ TEST_F(PortFixture, AOneShotStaysPendingUntilTwentyMillisecondsAfterItsOutcome) 
         ASSERT_TRUE(port.enqueueOneShot(&read));
         EXPECT_TRUE(port.isPending(&read));
         int pumped = 0;
-        port.waitUntilNotPending(&read, [&] { ++pumped; }, 2);
+        port.waitUntilNotPending(
+            &read, [&] { ++pumped; }, 2);
         const double released = monotonicMillisPrecise();
         EXPECT_FALSE(port.isPending(&read));
         EXPECT_GT(pumped, 0);

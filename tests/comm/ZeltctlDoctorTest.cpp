@@ -34,14 +34,16 @@ TEST(ZeltctlDoctor, ExitStatusAndReportTellWhetherTheLineIsUsable) {
     } cases[] = {
         {relay.ptyPath(),
          0,
-         {"device     " + relay.ptyPath() + "\n", "this user can open it\n", "held by    " + std::to_string(getpid()) + " (",
+         {"device     " + relay.ptyPath() + "\n", "this user can open it\n",
+          "held by    " + std::to_string(getpid()) + " (",
           "exchange   ReadState to address 1 at 9600 baud: reply after ", "verdict    usable\n"}},
         {silent.ptyPath(),
          3,
          {"open       ok\n", "9600 baud: no reply\n", "verdict    opens, but the relay does not answer"}},
         {held.ptyPath(),
          2,
-         {"held by    ", std::to_string(getpid()) + " (", "open       failed: " + held.ptyPath() + ": " + serialErrorText(SerialErrorKind::Busy),
+         {"held by    ", std::to_string(getpid()) + " (",
+          "open       failed: " + held.ptyPath() + ": " + serialErrorText(SerialErrorKind::Busy),
           "verdict    not usable"}},
         {"/dev/zelt-test-missing-line", 2, {"missing: /dev/zelt-test-missing-line", "verdict    not usable"}},
     };
@@ -49,8 +51,7 @@ TEST(ZeltctlDoctor, ExitStatusAndReportTellWhetherTheLineIsUsable) {
         const ProgramResult result = runDoctor({"doctor", c.path});
         EXPECT_EQ(result.exitCode, c.status) << c.path << "\n" << result.out << result.err;
         for (const std::string& line : c.lines)
-            EXPECT_NE(result.out.find(line), std::string::npos) << c.path << ": " << line << "\n"
-                                                                << result.out;
+            EXPECT_NE(result.out.find(line), std::string::npos) << c.path << ": " << line << "\n" << result.out;
     }
 }
 
@@ -60,12 +61,11 @@ TEST(ZeltctlDoctor, AnUnprivilegedUserIsToldWhyTheLineDoesNotOpen) {
     SimulatedRelay relay;
     ASSERT_TRUE(relay.startPty());
     ASSERT_EQ(chmod(relay.ptyPath().c_str(), 0660), 0);
-    const ProgramResult result = runDoctor(
-        {"--reuid=65534", "--regid=65534", "--clear-groups", ZELTCTL_PATH, "doctor", relay.ptyPath()},
-        "/usr/bin/setpriv");
+    const ProgramResult result =
+        runDoctor({"--reuid=65534", "--regid=65534", "--clear-groups", ZELTCTL_PATH, "doctor", relay.ptyPath()},
+                  "/usr/bin/setpriv");
     EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
-    EXPECT_NE(result.out.find("this user cannot open it: the user is not in group "), std::string::npos)
-        << result.out;
+    EXPECT_NE(result.out.find("this user cannot open it: the user is not in group "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("open       failed: "), std::string::npos) << result.out;
     EXPECT_NE(result.err.find("Ошибка открытия порта " + relay.ptyPath()), std::string::npos) << result.err;
 }

@@ -35,7 +35,8 @@ TEST(ZeltctlFrame, PrintsTheRequestAsSentAndRefusesIncompleteOptions) {
         {{"frame", "read-parameter", "--address", "1", "--number", "0x10"}, 0, "01 03 00 10 00 01 85 CF\n"},
         {{"frame", "read-state", "--address", "1"}, 0, "01 40 01 D0\n"},
         {{"frame", "read-analog", "--address", "1"}, 0, "01 42 80 11\n"},
-        {{"frame", "write-parameter", "--address", "1", "--number", "32", "--value", "-1"}, 0,
+        {{"frame", "write-parameter", "--address", "1", "--number", "32", "--value", "-1"},
+         0,
          "01 10 00 20 00 01 02 00 FF E1 70\n"},
         {{"frame", "write-parameter", "--address", "1", "--number", "32"}, 64, ""},
         {{"frame", "read-parameter", "--address", "1", "--number", "105"}, 64, ""},
@@ -83,7 +84,7 @@ TEST(ZeltctlPoll, PollsStateAndAnalogInTurnAndCountsOutcomes) {
     EXPECT_EQ(out[2].rfind("read-state reply ", 0), 0u) << out[2];
     EXPECT_EQ(out[3], "read-analog no-reply");
     EXPECT_TRUE(std::regex_match(out[4], std::regex("transactions 4, reply 3, bad-reply 0, no-reply 1, "
-                                                     "last reply [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+                                                    "last reply [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
         << out[4];
 
     const auto trace = lines(result.err);
@@ -104,8 +105,7 @@ TEST(ZeltctlPoll, StatisticsLineCountsEachOutcomeOfAFaultyLine) {
     SimulatedRelay relay(options);
     ASSERT_TRUE(relay.startPty());
     const std::int64_t started = wallClockSeconds();
-    const ProgramResult result =
-        runZeltctl({"poll", "--port", relay.ptyPath(), "--baud", "115200", "--count", "40"});
+    const ProgramResult result = runZeltctl({"poll", "--port", relay.ptyPath(), "--baud", "115200", "--count", "40"});
     const std::int64_t ended = wallClockSeconds();
     ASSERT_EQ(result.exitCode, 0) << result.err;
     auto out = lines(result.out);
@@ -159,8 +159,7 @@ TEST(ZeltctlPoll, ExitsThreeWhenNoTransactionGotAReply) {
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(out.back().rfind("transactions 4, reply 0, ", 0), 0u) << out.back();
         EXPECT_TRUE(out.back().ends_with(", last reply none")) << out.back();
-        EXPECT_NE(result.err.find("zeltctl poll: no transaction got a reply"), std::string::npos)
-            << result.err;
+        EXPECT_NE(result.err.find("zeltctl poll: no transaction got a reply"), std::string::npos) << result.err;
     }
 }
 } // namespace

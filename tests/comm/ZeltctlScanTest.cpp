@@ -59,15 +59,13 @@ protected:
 };
 
 TEST_F(ZeltctlScan, ListsEachRelayAtItsSpeedAndAddressAndStopsAPortAtItsFirst) {
-    const ProgramResult result =
-        runScan({"--ports", ports({&slowRelay, &silent, &fastRelay}, "/dev/zelt-test-missing-line"),
-                 "--addresses", "1-9"});
+    const ProgramResult result = runScan(
+        {"--ports", ports({&slowRelay, &silent, &fastRelay}, "/dev/zelt-test-missing-line"), "--addresses", "1-9"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(withConditionsMarked(result.out),
               slowRelay.ptyPath() + "\t19200\t7\t*\n" + fastRelay.ptyPath() + "\t115200\t1\t*\n");
     EXPECT_NE(result.err.find("scan " + silent.ptyPath() + " 9600 baud"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("Ошибка открытия порта /dev/zelt-test-missing-line"), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("Ошибка открытия порта /dev/zelt-test-missing-line"), std::string::npos) << result.err;
 
     // Address 1 at each speed from the fastest, then the other addresses:
     // at 19200 the relay saw address 1, then 2..6 before its own, once.
@@ -79,8 +77,7 @@ TEST_F(ZeltctlScan, ListsEachRelayAtItsSpeedAndAddressAndStopsAPortAtItsFirst) {
 }
 
 TEST_F(ZeltctlScan, TriesTheLastUsedPairFirstAndGoesOnWithAll) {
-    const ProgramResult last =
-        runScan({"--ports", ports({&slowRelay}), "--last-baud", "19200", "--last-address", "7"});
+    const ProgramResult last = runScan({"--ports", ports({&slowRelay}), "--last-baud", "19200", "--last-address", "7"});
     ASSERT_EQ(last.exitCode, 0) << last.err;
     EXPECT_EQ(withConditionsMarked(last.out), slowRelay.ptyPath() + "\t19200\t7\t*\n");
     EXPECT_EQ(slowRelay.stats().otherAddress, 0);
@@ -107,10 +104,7 @@ TEST_F(ZeltctlScan, ExitStatusTellsNothingAnsweredNothingOpenedOrInterrupted) {
          -1,
          3,
          "zeltctl scan: no relay answered"},
-        {{"--ports", "/dev/zelt-test-missing-line"},
-         -1,
-         2,
-         "Ошибка открытия порта /dev/zelt-test-missing-line"},
+        {{"--ports", "/dev/zelt-test-missing-line"}, -1, 2, "Ошибка открытия порта /dev/zelt-test-missing-line"},
         {{"--ports", silent.ptyPath()}, 500, 130, "scan "},
         {{"--ports", silent.ptyPath(), "--bauds", "1200"}, -1, 64, "invalid baud rate 1200"},
         {{"--addresses", "9-3"}, -1, 64, "invalid address range 9-3"},

@@ -138,7 +138,8 @@ TEST_F(KilledSaveTest, LeavesThePreviousFileOrNothingAndNoTemporary) {
                 fs::remove(entry.path());
             if (existing) {
                 std::ofstream(path, std::ios::binary)
-                    .write(reinterpret_cast<const char*>(previous.data()), static_cast<std::streamsize>(previous.size()));
+                    .write(reinterpret_cast<const char*>(previous.data()),
+                           static_cast<std::streamsize>(previous.size()));
             }
 
             ASSERT_EQ(killSaveAtHold(path, point.ops), kHeld) << what;

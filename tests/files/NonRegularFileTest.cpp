@@ -206,8 +206,7 @@ TEST_P(NonRegularFileTest, SaveRefusesAndLeavesTheNodeAsItIs) {
 // is still waiting after 20 s is released (so that a failing run ends) and
 // counted as a failure.
 TEST_P(NonRegularFileTest, LoadRefusesWithoutWaitingAndChangesNothing) {
-    FifoRelease release(folder / (GetParam().node == Node::LinkToFifo ? "target" : "node"),
-                              std::chrono::seconds(20));
+    FifoRelease release(folder / (GetParam().node == Node::LinkToFifo ? "target" : "node"), std::chrono::seconds(20));
     ParameterValues values = sampleValues();
     const ParameterFileResult prm = loadParameterFile(node, values);
     EXPECT_EQ(prm.status, ParameterFileStatus::NotRegularFile);

@@ -103,10 +103,9 @@ TEST_F(ParameterFileTest, LoadReplacesOnlyTheRowsTheFileHoldsAndOnlyAfterTheSign
         {"signature alone", signature(), ParameterFileStatus::Ok, 0},
         {"empty", {}, ParameterFileStatus::NotParameterFile, 0},
         {"three signature bytes", {0x78, 0x56, 0x34}, ParameterFileStatus::NotParameterFile, 0},
-        {"other byte order", concat({0x12, 0x34, 0x56, 0x78}, body(105)), ParameterFileStatus::NotParameterFile,
+        {"other byte order", concat({0x12, 0x34, 0x56, 0x78}, body(105)), ParameterFileStatus::NotParameterFile, 0},
+        {"one signature byte off", concat({0x78, 0x56, 0x34, 0x13}, body(105)), ParameterFileStatus::NotParameterFile,
          0},
-        {"one signature byte off", concat({0x78, 0x56, 0x34, 0x13}, body(105)),
-         ParameterFileStatus::NotParameterFile, 0},
     };
     const fs::path file = folder / "in.prm";
     for (const auto& c : cases) {

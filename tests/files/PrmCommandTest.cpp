@@ -51,9 +51,9 @@ protected:
 
 ParameterValues sample() {
     ParameterValues values{};
-    values[17] = 0x9C;  // П13, signed: -100
-    values[92] = 3;     // П0E, in the last rows although its number is low
-    values[100] = 100;  // П64, one decimal
+    values[17] = 0x9C; // П13, signed: -100
+    values[92] = 3;    // П0E, in the last rows although its number is low
+    values[100] = 100; // П64, one decimal
     values[104] = 255;
     return values;
 }

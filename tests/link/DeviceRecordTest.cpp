@@ -26,18 +26,16 @@ TEST_P(DocumentProfile, StoresOnlyValuesWithinRange) {
 
 // A missing key reads as 0 and is stored; an out-of-range one keeps the
 // constructor's value (speed 3).
-INSTANTIATE_TEST_SUITE_P(Choices, DocumentProfile,
-                         ::testing::Values(ProfileCase{"Device3_COMPort", 9, 0, 0, 0},
-                                           ProfileCase{"Device3_COMPort", 8, 8, 0, 0},
-                                           ProfileCase{"Device3_COMSpeed", 5, 0, 0, 3},
-                                           ProfileCase{"Device3_COMSpeed", -1, 0, 0, 3},
-                                           ProfileCase{"Device3_COMSpeed", 4, 0, 0, 4},
-                                           ProfileCase{"Device3_Address", 6, 0, 6, 0}),
-                         [](const ::testing::TestParamInfo<ProfileCase>& row) {
-                             const std::string value = row.param.value < 0 ? "Minus" + std::to_string(-row.param.value)
-                                                                            : std::to_string(row.param.value);
-                             return std::string(row.param.key) + "_" + value;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Choices, DocumentProfile,
+    ::testing::Values(ProfileCase{"Device3_COMPort", 9, 0, 0, 0}, ProfileCase{"Device3_COMPort", 8, 8, 0, 0},
+                      ProfileCase{"Device3_COMSpeed", 5, 0, 0, 3}, ProfileCase{"Device3_COMSpeed", -1, 0, 0, 3},
+                      ProfileCase{"Device3_COMSpeed", 4, 0, 0, 4}, ProfileCase{"Device3_Address", 6, 0, 6, 0}),
+    [](const ::testing::TestParamInfo<ProfileCase>& row) {
+        const std::string value =
+            row.param.value < 0 ? "Minus" + std::to_string(-row.param.value) : std::to_string(row.param.value);
+        return std::string(row.param.key) + "_" + value;
+    });
 
 TEST(Document, EmptyProfileGivesFirstChoicesAndTagsCarryDeviceAndKind) {
     MemoryProfile profile;
@@ -100,9 +98,9 @@ TEST_F(RecordCallbacks, LinkDropsAtEleventhMissingReplyAndReturnsWithOneGoodRepl
     reply(record.readStateTransaction, {0x01, 0xC0, 0x01});
     EXPECT_EQ(record.linkState(), 0);
 
-    std::initializer_list<std::uint8_t> state = {0x01, 0x40, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
-                                                 12,   13,   14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                                                 25,   26,   27, 28, 29, 30, 31, 32};
+    std::initializer_list<std::uint8_t> state = {0x01, 0x40, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                 11,   12,   13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                                 23,   24,   25, 26, 27, 28, 29, 30, 31, 32};
     reply(record.readStateTransaction, state);
     const DeviceValues values = record.values();
     EXPECT_EQ(values.linkState, 1);

@@ -44,8 +44,8 @@ TEST(LinkReturn, TheLinkComesBackWhenTheRelaysLineReturns) {
     ASSERT_TRUE(back.startPty());
     back.setAnalogValue(6, 222);
     pointLink(link, back.ptyPath());
-    EXPECT_TRUE(waitFor(
-        [&] { return record.values().linkState == 1 && record.values().analogValues[6] == 222; }, 5000));
+    EXPECT_TRUE(
+        waitFor([&] { return record.values().linkState == 1 && record.values().analogValues[6] == 222; }, 5000));
     EXPECT_TRUE(record.port.isOpen());
     EXPECT_TRUE(prompts.messages().empty());
     record.disconnect();

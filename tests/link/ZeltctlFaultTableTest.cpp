@@ -104,13 +104,12 @@ TEST_P(ZeltctlFaultTable, ReadAllPrintsAndSavesOnlyTheRelaysValues) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ZeltctlFaultTable,
-    ::testing::Values(FaultCase{"clean", {}, 0}, FaultCase{"corrupt_all", {"--corrupt", "1.0"}, 3},
-                      FaultCase{"corrupt_tenth", {"--corrupt", "0.1"}, 3},
-                      FaultCase{"late_replies", {"--reply-delay", "40"}, 3},
-                      FaultCase{"silent_after_30", {"--silent-after", "30"}, 3},
-                      FaultCase{"split_10ms", {"--wire-time", "--split-ms", "10"}, 0},
-                      FaultCase{"split_30ms", {"--wire-time", "--split-ms", "30"}, 0}),
-    [](const ::testing::TestParamInfo<FaultCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, ZeltctlFaultTable,
+                         ::testing::Values(FaultCase{"clean", {}, 0}, FaultCase{"corrupt_all", {"--corrupt", "1.0"}, 3},
+                                           FaultCase{"corrupt_tenth", {"--corrupt", "0.1"}, 3},
+                                           FaultCase{"late_replies", {"--reply-delay", "40"}, 3},
+                                           FaultCase{"silent_after_30", {"--silent-after", "30"}, 3},
+                                           FaultCase{"split_10ms", {"--wire-time", "--split-ms", "10"}, 0},
+                                           FaultCase{"split_30ms", {"--wire-time", "--split-ms", "30"}, 0}),
+                         [](const ::testing::TestParamInfo<FaultCase>& row) { return std::string(row.param.name); });
 } // namespace

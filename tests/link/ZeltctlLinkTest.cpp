@@ -89,7 +89,7 @@ TEST_F(ZeltctlLink, DiffWriteWritesTheDifferingRows) {
     }
     EXPECT_EQ(int(muted.parameter(0x51)), int(catalogueRow(numberToRow[0x51]).defaultValue));
 
-    set[numberToRow[0x47]] = 200; // П47 is 1..60
+    set[numberToRow[0x47]] = 200;                                          // П47 is 1..60
     set[numberToRow[0x51]] = catalogueRow(numberToRow[0x51]).defaultValue; // what the muted relay holds
     const auto outOfRange = encodeParameterFile(set);
     std::ofstream(file("range.prm"), std::ios::binary)
@@ -184,8 +184,7 @@ TEST_F(ZeltctlLink, RecordSavesWhatItGotAndExitsThreeWhenTheLinkIsLost) {
     ASSERT_TRUE(fading.startPty());
     const ProgramResult record = zeltctl({"record", "--trace", "3", "--out", file("lost.osc")}, -1, &fading);
     EXPECT_EQ(record.exitCode, 3) << record.err;
-    EXPECT_NE(record.err.find("the link was lost; saving what was recorded"), std::string::npos)
-        << record.err;
+    EXPECT_NE(record.err.find("the link was lost; saving what was recorded"), std::string::npos) << record.err;
     ScopeTraces traces;
     ASSERT_TRUE(loadOscillogramFile(file("lost.osc"), traces).ok());
     ASSERT_GE(traces[0].buffer.size(), 3);

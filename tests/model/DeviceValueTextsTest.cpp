@@ -88,7 +88,7 @@ TEST(DeviceValueTexts, AnalogLiveValuesShowPercent) {
         const char* text;
     };
     const Case cases[] = {
-        {32767, "100.00 %"}, {16384, "50.00 %"}, {327, " 1.00 %"},   {0, " 0.00 %"},
+        {32767, "100.00 %"}, {16384, "50.00 %"}, {327, " 1.00 %"},      {0, " 0.00 %"},
         {-1, "-0.00 %"},     {-327, "-1.00 %"},  {-32768, "-100.00 %"},
     };
     for (const Case& c : cases) {

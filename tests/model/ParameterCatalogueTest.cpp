@@ -12,7 +12,8 @@ const std::vector<int> kReservedRows = {8, 9, 10, 11, 12, 13, 29, 33, 65};
 bool isReserved(int row) { return std::find(kReservedRows.begin(), kReservedRows.end(), row) != kReservedRows.end(); }
 
 bool hasAsciiLetter(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 } // namespace
 
@@ -26,15 +27,14 @@ TEST(ParameterCatalogue, NumberToRowInvertsTheRowNumbers) {
         int number;
         int row;
     };
-    for (const Case c : {Case{0x00, 0}, Case{0x0D, 13}, Case{0x0E, 92}, Case{0x0F, 93}, Case{0x10, 14},
-                         Case{0x2F, 45}, Case{0x30, 94}, Case{0x33, 46}, Case{0x56, 81}, Case{0x57, 97},
-                         Case{0x58, 82}, Case{0x61, 91}, Case{0x62, 98}, Case{0x68, 104}})
+    for (const Case c : {Case{0x00, 0}, Case{0x0D, 13}, Case{0x0E, 92}, Case{0x0F, 93}, Case{0x10, 14}, Case{0x2F, 45},
+                         Case{0x30, 94}, Case{0x33, 46}, Case{0x56, 81}, Case{0x57, 97}, Case{0x58, 82}, Case{0x61, 91},
+                         Case{0x62, 98}, Case{0x68, 104}})
         EXPECT_EQ(numberToRow[c.number], c.row) << "number " << c.number;
 }
 
 TEST(ParameterCatalogue, GeneralGroupCollectsTheRemainingNumbersInRowOrder) {
-    const std::vector<int> expected = {0x0E, 0x0F, 0x30, 0x31, 0x32, 0x57, 0x62,
-                                       0x63, 0x64, 0x65, 0x66, 0x67, 0x68};
+    const std::vector<int> expected = {0x0E, 0x0F, 0x30, 0x31, 0x32, 0x57, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68};
     std::vector<int> numbers;
     for (int position = 0; const ParameterDescriptor* row = groupMember(9, position); ++position)
         numbers.push_back(row->number);

@@ -98,10 +98,8 @@ private slots:
         QCOMPARE(panel().shownRowCount(), kParameterCount);
         for (int row = 0; row < kParameterCount; ++row) {
             const ParameterTableRow texts = parameterTableRow(app_->record(3).values(), row);
-            QCOMPARE(panel().cellText(row, AllParametersPanel::Identifier),
-                     QString::fromStdString(texts.identifier));
-            QCOMPARE(panel().cellText(row, AllParametersPanel::Value),
-                     QString::fromStdString(texts.valueText));
+            QCOMPARE(panel().cellText(row, AllParametersPanel::Identifier), QString::fromStdString(texts.identifier));
+            QCOMPARE(panel().cellText(row, AllParametersPanel::Value), QString::fromStdString(texts.valueText));
             QCOMPARE(panel().cellText(row, AllParametersPanel::Raw), QString::fromStdString(texts.rawText));
         }
         QCOMPARE(panel().cellText(92, AllParametersPanel::Identifier), QStringLiteral("П0E"));
@@ -151,11 +149,9 @@ private slots:
         file[40] = 7;
         const auto bytes = encodeParameterFile(file);
         const std::string path = folder.filePath("set.prm").toStdString();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         QVERIFY(app_->record(0).loadParameterFile(path).ok());
-        QTRY_COMPARE_WITH_TIMEOUT(panel().cellText(40, AllParametersPanel::Value), QStringLiteral(" 7"),
-                                  1000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel().cellText(40, AllParametersPanel::Value), QStringLiteral(" 7"), 1000);
         QCOMPARE(panel().cellText(40, AllParametersPanel::Origin), QStringLiteral("загружен, не записан"));
         QVERIFY(prompts.messages().empty());
     }
@@ -200,14 +196,12 @@ private slots:
         QCOMPARE(panel().cellText(8, AllParametersPanel::FileValue), QString());
         for (int row = 0; row < kParameterCount; ++row)
             QCOMPARE(panel().rowMarked(row), row == 40 || row == kApvEnableRow);
-        QCOMPARE(panel().summaryText(),
-                 QStringLiteral("Отличий от файла reference.prm: 2"));
+        QCOMPARE(panel().summaryText(), QStringLiteral("Отличий от файла reference.prm: 2"));
         QVERIFY(!panel().writeButton()->isEnabled()); // not connected
 
         app_->record(0).setParameterValue(40, 9); // a load or a read brings the file's value
         QTRY_VERIFY_WITH_TIMEOUT(!panel().rowMarked(40), 1000);
-        QCOMPARE(panel().summaryText(),
-                 QStringLiteral("Отличий от файла reference.prm: 1"));
+        QCOMPARE(panel().summaryText(), QStringLiteral("Отличий от файла reference.prm: 1"));
 
         // Another device has no comparison; this one keeps its own.
         selectTable(1);
@@ -271,8 +265,7 @@ private slots:
         QVERIFY(int(relay_->parameter(0x51)) != int(file[76]));
         QCOMPARE(int(relay_->parameter(0x47)), int(catalogueRow(66).defaultValue));
         QCOMPARE(panel().cellText(76, AllParametersPanel::Origin), QStringLiteral("не записан: нет ответа"));
-        QCOMPARE(panel().summaryText(),
-                 QStringLiteral("Отличий от файла reference.prm: 2"));
+        QCOMPARE(panel().summaryText(), QStringLiteral("Отличий от файла reference.prm: 2"));
     }
 
     void originAfterReadAndConfirmedWrite() {
@@ -280,8 +273,8 @@ private slots:
         relay_->setParameter(0x50, 2);
         selectTable(0);
         QVERIFY(app_->record(0).readParameter(0x50));
-        QTRY_COMPARE_WITH_TIMEOUT(panel().cellText(kApvEnableRow, AllParametersPanel::Origin),
-                                  QStringLiteral("считан"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel().cellText(kApvEnableRow, AllParametersPanel::Origin), QStringLiteral("считан"),
+                                  1000);
         QCOMPARE(panel().cellText(kApvEnableRow, AllParametersPanel::Bits), QStringLiteral("10"));
 
         bool asked = false;

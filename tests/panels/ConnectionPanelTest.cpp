@@ -12,8 +12,8 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QProgressDialog>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -101,8 +101,8 @@ private slots:
         verifyConnectedEnabling(false);
         QVERIFY(bannerShown());
 
-        panel_->portList()->setCurrentIndex(3);   // COM4
-        panel_->speedList()->setCurrentIndex(4);  // 115200
+        panel_->portList()->setCurrentIndex(3);  // COM4
+        panel_->speedList()->setCurrentIndex(4); // 115200
         QTRY_COMPARE_WITH_TIMEOUT(profile_.getInt(kProfileSection, "Device2_COMPort", -1), 3, 2000);
         QCOMPARE(profile_.getInt(kProfileSection, "Device2_COMSpeed", -1), 4);
         QCOMPARE(profile_.getInt(kProfileSection, "Device3_COMPort", -1), -1);
@@ -217,15 +217,13 @@ private slots:
         const DeviceRecord& record = fixture_->document.devices[6];
         QTRY_VERIFY2_WITH_TIMEOUT(record.linkHealth().transactions() >= 30 && record.linkHealth().badReplies > 0 &&
                                       record.linkHealth().noReplies > 0,
-                                  qPrintable(panel_->linkHealthTexts().join(' ')),
-                                  30000);
+                                  qPrintable(panel_->linkHealthTexts().join(' ')), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(fixture_->image().copy(figures) != idle, 1000);
         click(panel_->disconnectButton());
         const LinkHealth health = record.linkHealth();
         const QStringList shown = panel_->linkHealthTexts();
         QCOMPARE(shown.mid(0, 4), (QStringList{QString::number(health.transactions()), QString::number(health.replies),
-                                               QString::number(health.badReplies),
-                                               QString::number(health.noReplies)}));
+                                               QString::number(health.badReplies), QString::number(health.noReplies)}));
         QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(shown[4]).hasMatch(), qPrintable(shown[4]));
     }
 

@@ -41,7 +41,7 @@ private slots:
         QVERIFY(list->isVisible());
         QCOMPARE(list->geometry(), QRect(2, 32, 754, 366));
         QCOMPARE(list->rowCount(), 8);
-        const QStringList names{"Ток фазы А", "Ток фазы B", "Ток фазы C", "Средний ток",
+        const QStringList names{"Ток фазы А",     "Ток фазы B",      "Ток фазы C", "Средний ток",
                                 "Состояние ЗЕЛТ", "Состояние связи", "Моторесурс", "Моторесурс"};
         for (int row = 0; row < 8; ++row) {
             QCOMPARE(list->cellText(row, 1), names[row]);

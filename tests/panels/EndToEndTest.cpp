@@ -7,6 +7,7 @@
 #include "sim/SimulatedRelay.h"
 
 #include "PanelTestEnvironment.h"
+#include "ViewFixture.h"
 #include "state/DeviceStatePanel.h"
 #include "views/CControlTreeView.h"
 #include "views/ConnectionPanel.h"
@@ -14,7 +15,6 @@
 #include "views/ParameterGroupPanel.h"
 #include "views/ParameterListCtrl.h"
 #include "views/TreeImages.h"
-#include "ViewFixture.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -187,7 +187,7 @@ private slots:
         auto first = startRelay(1, 1);
         auto second = startRelay(2, 2);
         QVERIFY(first && second);
-        first->setAnalogValue(4, 32767);  // phase B full scale on the first
+        first->setAnalogValue(4, 32767); // phase B full scale on the first
         second->setAnalogValue(4, 3277); // a tenth on the second
         for (int number = 0; number < 0x30; ++number) {
             first->setParameter(number, 0x11);

@@ -146,8 +146,7 @@ TEST_P(LibmodbusAgreementTest, FullReadAndWriteAgreeWithTheSlave) {
     EXPECT_GE(slave.answered(), 96 + 94); // libmodbus itself answered every parameter
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LibmodbusAgreementTest,
-                         ::testing::Values(LineVariant{1, 0}, LineVariant{9, 4}),
+INSTANTIATE_TEST_SUITE_P(Lines, LibmodbusAgreementTest, ::testing::Values(LineVariant{1, 0}, LineVariant{9, 4}),
                          [](const ::testing::TestParamInfo<LineVariant>& variant) {
                              return "address" + std::to_string(variant.param.address) + "_speed" +
                                     std::to_string(variant.param.speedIndex);

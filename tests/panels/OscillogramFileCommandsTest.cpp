@@ -50,9 +50,9 @@ bool sameTraces(const ScopeTraces& a, const ScopeTraces& b) {
         const ScopeTrace& x = a[k];
         const ScopeTrace& y = b[k];
         if (x.enabled != y.enabled || x.active != y.active || x.source != y.source ||
-            x.offsetPosition() != y.offsetPosition() || x.fullScale != y.fullScale ||
-            x.decimals != y.decimals || x.units != y.units || x.colour != y.colour ||
-            x.startTime != y.startTime || x.buffer.size() != y.buffer.size())
+            x.offsetPosition() != y.offsetPosition() || x.fullScale != y.fullScale || x.decimals != y.decimals ||
+            x.units != y.units || x.colour != y.colour || x.startTime != y.startTime ||
+            x.buffer.size() != y.buffer.size())
             return false;
         for (std::int32_t i = 0; i < x.buffer.size(); ++i)
             if (x.buffer.at(i) != y.buffer.at(i))
@@ -106,8 +106,7 @@ private slots:
 
         const auto requests = prompts.fileRequests();
         QCOMPARE(requests.size(), std::size_t{2});
-        QCOMPARE(QString::fromStdString(requests[0].filter),
-                 QStringLiteral("Oscillograph Files (*.osc)|*.osc"));
+        QCOMPARE(QString::fromStdString(requests[0].filter), QStringLiteral("Oscillograph Files (*.osc)|*.osc"));
         QCOMPARE(QString::fromStdString(requests[1].filter), QStringLiteral("Parameter Files (*.osc)|*.osc"));
         for (const FileDialogRequest& request : requests) {
             QCOMPARE(QString::fromStdString(request.defaultSuffix), QStringLiteral("osc"));

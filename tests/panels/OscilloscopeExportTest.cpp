@@ -106,8 +106,8 @@ private slots:
         for (int i = 0; i < 80; ++i) {
             const QList<QByteArray> fields = lines[1 + i].split(',');
             QCOMPARE(fields.size(), 4);
-            QVERIFY(fields[0].startsWith(QByteArray::fromStdString(
-                formatLocalTime(1700000000 + i, "%Y-%m-%dT%H:%M:%S") + ".0")));
+            QVERIFY(fields[0].startsWith(
+                QByteArray::fromStdString(formatLocalTime(1700000000 + i, "%Y-%m-%dT%H:%M:%S") + ".0")));
             for (const auto& [column, k] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{3, 3}}) {
                 const ScopeTrace& trace = traces[static_cast<std::size_t>(k)];
                 if (i >= trace.buffer.size()) {
@@ -165,7 +165,8 @@ private slots:
         prompts.queueSaveFile(csv);
         action(CommandId::ExportOscillogramCsv)->trigger();
         QCOMPARE(prompts.messages().size(), std::size_t{1});
-        QVERIFY(QString::fromStdString(prompts.messages()[0].text).startsWith(QStringLiteral("Не удалось создать файл")));
+        QVERIFY(
+            QString::fromStdString(prompts.messages()[0].text).startsWith(QStringLiteral("Не удалось создать файл")));
         QVERIFY(!QFile::exists(QString::fromStdString(csv)));
     }
 };

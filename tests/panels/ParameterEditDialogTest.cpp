@@ -1,10 +1,10 @@
 // The edit dialog offers exactly the legal values, preselects the default and
 // accepts a typed text only when it equals one of the entries.
+#include "views/ParameterEditDialog.h"
 #include "PanelTestEnvironment.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ValueParser.h"
 #include "platform/ScriptedPrompts.h"
-#include "views/ParameterEditDialog.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -18,8 +18,12 @@ class ParameterEditDialogTest : public QObject {
     PanelTestEnvironment environment_;
 
     static ParameterDescriptor row(std::uint8_t flags, int minimum, int maximum, int defaultValue) {
-        return {0x21, flags, static_cast<std::uint8_t>(minimum), static_cast<std::uint8_t>(maximum),
-                static_cast<std::uint8_t>(defaultValue), "Тестовый параметр"};
+        return {0x21,
+                flags,
+                static_cast<std::uint8_t>(minimum),
+                static_cast<std::uint8_t>(maximum),
+                static_cast<std::uint8_t>(defaultValue),
+                "Тестовый параметр"};
     }
     static QStringList entries(const QComboBox* combo) {
         QStringList texts;
@@ -36,10 +40,10 @@ private slots:
         QTest::addColumn<int>("defaultValue");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("preselected");
-        QTest::newRow("unsigned 0..5") << 0x00 << 0 << 5 << 2
-                                       << QStringList{" 0", " 1", " 2", " 3", " 4", " 5"} << " 2";
-        QTest::newRow("signed -3..3") << 0x01 << -3 << 3 << 0
-                                      << QStringList{"-3", "-2", "-1", " 0", " 1", " 2", " 3"} << " 0";
+        QTest::newRow("unsigned 0..5") << 0x00 << 0 << 5 << 2 << QStringList{" 0", " 1", " 2", " 3", " 4", " 5"}
+                                       << " 2";
+        QTest::newRow("signed -3..3") << 0x01 << -3 << 3 << 0 << QStringList{"-3", "-2", "-1", " 0", " 1", " 2", " 3"}
+                                      << " 0";
         QTest::newRow("one decimal") << 0x10 << 9 << 11 << 10 << QStringList{" 0.9", " 1.0", " 1.1"} << " 1.0";
         QTest::newRow("1 before 10") << 0x00 << 1 << 20 << 1 << QStringList{} << " 1";
         QTest::newRow("default outside range") << 0x00 << 3 << 4 << 9 << QStringList{" 3", " 4"} << "";

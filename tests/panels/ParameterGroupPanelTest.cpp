@@ -94,8 +94,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(parameters->cellText(1, 2), valueText(record(3), 0, 1), 1000);
         QTest::qWait(200);
         for (int row = 0; row < rows; ++row)
-            QCOMPARE(parameters->rowPaintCount(row),
-                     before[static_cast<std::size_t>(row)] + (row == 1 ? 1 : 0));
+            QCOMPARE(parameters->rowPaintCount(row), before[static_cast<std::size_t>(row)] + (row == 1 ? 1 : 0));
 
         storeStateReply(record(3), 2, 0xA5); // the inputs' live value
         QTRY_COMPARE_WITH_TIMEOUT(live->cellText(0, 2), QStringLiteral("0xA5"), 1000);

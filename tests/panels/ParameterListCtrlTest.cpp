@@ -1,7 +1,7 @@
 // The owner-drawn list: its text cache and changed-row marks decide which rows
 // are drawn again, and its drawing follows focus, selection and alignment.
-#include "PanelTestEnvironment.h"
 #include "views/ParameterListCtrl.h"
+#include "PanelTestEnvironment.h"
 
 #include <QApplication>
 #include <QFontInfo>

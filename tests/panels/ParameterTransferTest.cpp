@@ -10,14 +10,14 @@
 #include "shell/ParameterTransferCommands.h"
 #include "shell/ProgressDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QToolBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <memory>
 #include <set>

@@ -87,8 +87,8 @@ TEST(OscillogramBuffer, AppendGrowsAndFailsExactlyAsRepeatedPushes) {
     for (const auto& c : cases) {
         OscillogramBuffer buffer;
         fill(buffer, c.before);
-        ASSERT_TRUE(buffer.append(std::span(samples).subspan(static_cast<std::size_t>(c.before),
-                                                              static_cast<std::size_t>(c.appended))));
+        ASSERT_TRUE(buffer.append(
+            std::span(samples).subspan(static_cast<std::size_t>(c.before), static_cast<std::size_t>(c.appended))));
         EXPECT_EQ(buffer.capacity(), c.capacity) << c.before << " + " << c.appended;
         expectSamples(buffer, c.before + c.appended);
     }

@@ -54,9 +54,13 @@ ScopeTraces sampleTraces() {
 }
 
 // Traces compare through their encoding, which holds every field.
-void expectSameTraces(const ScopeTraces& a, const ScopeTraces& b) { EXPECT_EQ(encodeOscillogram(a), encodeOscillogram(b)); }
+void expectSameTraces(const ScopeTraces& a, const ScopeTraces& b) {
+    EXPECT_EQ(encodeOscillogram(a), encodeOscillogram(b));
+}
 
-Bytes le32(std::uint32_t v) { return {Bytes::value_type(v), Bytes::value_type(v >> 8), Bytes::value_type(v >> 16), Bytes::value_type(v >> 24)}; }
+Bytes le32(std::uint32_t v) {
+    return {Bytes::value_type(v), Bytes::value_type(v >> 8), Bytes::value_type(v >> 16), Bytes::value_type(v >> 24)};
+}
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -135,7 +139,10 @@ TEST(OscillogramCodec, UnitsFieldPaddingAndCodePage) {
         {"ЁёЯя№", {0xA8, 0xB8, 0xDF, 0xFF}, "ЁёЯя"},
         {"€", {0x88, ' ', ' ', ' '}, "€"},
         {"日", {'?', ' ', ' ', ' '}, "?"},
-        {"\xFF" "A", {'?', 'A', ' ', ' '}, "?A"},
+        {"\xFF"
+         "A",
+         {'?', 'A', ' ', ' '},
+         "?A"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(encodeUnitsField(c.text), c.field) << c.text;
@@ -239,8 +246,8 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
     void write(const fs::path& path, const Bytes& bytes) const {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {})); }
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 DeviceValues withParameters(int p30, int p31) {
@@ -62,8 +61,7 @@ TEST(SignalSource, DiscreteSourcesGive2000WhenTheirBitIsSet) {
         std::uint8_t source;
         int stateByte;
         std::uint8_t bits;
-    } cases[] = {{5, 15, 0x01}, {6, 15, 0x02}, {7, 8, 0x40}, {8, 9, 0x01},
-                 {8, 10, 0x08}, {8, 11, 0x01}, {8, 11, 0x09}};
+    } cases[] = {{5, 15, 0x01}, {6, 15, 0x02}, {7, 8, 0x40}, {8, 9, 0x01}, {8, 10, 0x08}, {8, 11, 0x01}, {8, 11, 0x09}};
     for (const auto& c : cases) {
         DeviceValues values;
         values.stateBytes[c.stateByte] = c.bits;

@@ -32,13 +32,15 @@ TEST(Windows1251, MalformedOrForeignTextBecomesQuestionMarks) {
         const char* utf8;
         const char* bytes;
     } cases[] = {
-        {"\x80", "?"},                   // lone continuation byte
-        {"\xD0", "?"},                   // cut sequence
-        {"\xD0" "A", "?A"},              // lead byte without its continuation
-        {"\xC0\x80", "??"},              // overlong NUL
-        {"\xED\xA0\x80", "???"},         // surrogate
-        {"\xF5\x80\x80\x80", "????"},    // beyond U+10FFFF
-        {"\xF0\x9F\x98\x80", "?"},       // one character outside the code page
+        {"\x80", "?"}, // lone continuation byte
+        {"\xD0", "?"}, // cut sequence
+        {"\xD0"
+         "A",
+         "?A"},                       // lead byte without its continuation
+        {"\xC0\x80", "??"},           // overlong NUL
+        {"\xED\xA0\x80", "???"},      // surrogate
+        {"\xF5\x80\x80\x80", "????"}, // beyond U+10FFFF
+        {"\xF0\x9F\x98\x80", "?"},    // one character outside the code page
         {"日本", "??"},
     };
     for (const auto& c : cases)

@@ -83,9 +83,7 @@ void chooseRow(QComboBox* list, int row) {
         QTest::keyClick(list, Qt::Key_Up);
 }
 
-void click(QWidget* control) {
-    QTest::mouseClick(control, Qt::LeftButton);
-}
+void click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
 
 void clickSpin(OffsetSpinWidget* spin, bool up) {
     QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, up ? 2 : spin->height() - 3));
@@ -173,18 +171,15 @@ private slots:
     void listsScrollBarAndFieldsAfterConstruction() {
         OscilloscopePanel& scopePanel = panel();
         QCOMPARE(rowTexts(scopePanel.gridStepList()),
-                 QStringList({"1 сек", "2 сек", "5 сек", "10 сек", "30 сек", "1 мин", "2 мин", "5 мин",
-                              "10 мин", "30 мин", "1 час"}));
-        QCOMPARE(rowValues(scopePanel.gridStepList()),
-                 QList<int>({1, 2, 5, 10, 30, 60, 120, 300, 600, 1800, 3600}));
+                 QStringList({"1 сек", "2 сек", "5 сек", "10 сек", "30 сек", "1 мин", "2 мин", "5 мин", "10 мин",
+                              "30 мин", "1 час"}));
+        QCOMPARE(rowValues(scopePanel.gridStepList()), QList<int>({1, 2, 5, 10, 30, 60, 120, 300, 600, 1800, 3600}));
         QCOMPARE(rowTexts(scopePanel.recordLengthList()),
                  QStringList({"10 мин", "30 мин", "1 час", "10 часов", "24 часа"}));
         QCOMPARE(rowValues(scopePanel.recordLengthList()), QList<int>({10, 30, 60, 600, 1440}));
-        QCOMPARE(rowTexts(scopePanel.scanRateList()),
-                 QStringList({"10 Гц", "2 Гц", "1 Гц", "1/2 Гц", "1/5 Гц"}));
+        QCOMPARE(rowTexts(scopePanel.scanRateList()), QStringList({"10 Гц", "2 Гц", "1 Гц", "1/2 Гц", "1/5 Гц"}));
         QCOMPARE(rowValues(scopePanel.scanRateList()), QList<int>({1, 5, 10, 20, 50}));
-        for (QComboBox* list :
-             {scopePanel.gridStepList(), scopePanel.recordLengthList(), scopePanel.scanRateList()})
+        for (QComboBox* list : {scopePanel.gridStepList(), scopePanel.recordLengthList(), scopePanel.scanRateList()})
             QCOMPARE(list->currentIndex(), 0);
         for (int k = 0; k < 4; ++k) {
             QCOMPARE(rowTexts(row(k).sourceList),
@@ -303,8 +298,7 @@ private slots:
                 QCOMPARE(row(k).offsetField->text(), QString::number(offset));
                 QCOMPARE(int(trace.offsetPosition()), offset);
                 QCOMPARE(trace.source, (k + 3 * device) % 9);
-                QCOMPARE(panel().traceColour(k),
-                         0x100000u * static_cast<std::uint32_t>(device) + std::uint32_t(k));
+                QCOMPARE(panel().traceColour(k), 0x100000u * static_cast<std::uint32_t>(device) + std::uint32_t(k));
             }
         }
     }
@@ -386,8 +380,7 @@ private slots:
         // Not connected: the scale fields keep the text stored with the trace.
         scope(0).traces[0].fullScale = 1234;
         scope(0).traces[0].decimals = 1;
-        scope(0).traces[0].units =
-            std::string(1, 'A'); // not a literal: GCC 12 warns falsely on that assignment
+        scope(0).traces[0].units = std::string(1, 'A'); // not a literal: GCC 12 warns falsely on that assignment
         show(0);
         click(row(0).enableBox);
         QCOMPARE(row(0).scaleField->text(), QStringLiteral("123.4 A"));
@@ -416,8 +409,7 @@ private slots:
         QCOMPARE(bar->maximum(), 100); // the enabled trace's sample count
         QCOMPARE(bar->value(), 0);
 
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          QPoint(bar->width() - 4, bar->height() / 2)); // right arrow
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2)); // right arrow
         QCOMPARE(bar->value(), 1);
         QCOMPARE(scope(4).firstShownSample, 1);
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(4, bar->height() / 2)); // left arrow
@@ -507,8 +499,7 @@ private slots:
         QVERIFY(!panel().startButton()->isEnabled());
         QVERIFY(panel().stopButton()->isEnabled());
         for (QWidget* control :
-             {static_cast<QWidget*>(panel().gridStepList()),
-              static_cast<QWidget*>(panel().recordLengthList()),
+             {static_cast<QWidget*>(panel().gridStepList()), static_cast<QWidget*>(panel().recordLengthList()),
               static_cast<QWidget*>(panel().scanRateList()), static_cast<QWidget*>(panel().scrollBar()),
               static_cast<QWidget*>(row(0).enableBox), static_cast<QWidget*>(row(0).sourceList),
               static_cast<QWidget*>(row(0).offsetSpin)})

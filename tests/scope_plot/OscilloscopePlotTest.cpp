@@ -38,8 +38,7 @@ protected:
 };
 
 bool near(QColor pixel, QColor colour, int tolerance = 40) {
-    return std::abs(pixel.red() - colour.red()) <= tolerance &&
-           std::abs(pixel.green() - colour.green()) <= tolerance &&
+    return std::abs(pixel.red() - colour.red()) <= tolerance && std::abs(pixel.green() - colour.green()) <= tolerance &&
            std::abs(pixel.blue() - colour.blue()) <= tolerance;
 }
 
@@ -234,8 +233,8 @@ private slots:
             trace.buffer.push(static_cast<std::int16_t>((i / 2) % 2 ? 10000 : -10000)); // the pen beyond the plot
             view_->plot.drawTraces(view_->settings, view_->scope);
             advances += view_->scope.firstShownSample != before;
-            const int newest = static_cast<int>(92.0f + static_cast<float>(trace.buffer.size() - 1 -
-                                                                           view_->scope.firstShownSample) * p);
+            const int newest = static_cast<int>(
+                92.0f + static_cast<float>(trace.buffer.size() - 1 - view_->scope.firstShownSample) * p);
             QVERIFY2(newest < 658, qPrintable(QString("sample %1 at %2").arg(i).arg(newest)));
             QVERIFY2(exactPixels(surface(), QRect(newest + 3, 50, 690 - newest - 3, 300), red) == 0,
                      qPrintable(QString("stray pixels after sample %1").arg(i)));
@@ -313,8 +312,7 @@ private slots:
                 if (last)
                     break;
             }
-            TraceRaster(canvas, {0, 24, 725, 400}, k == 1 ? 3 : 2, colourFromBgr(colours[k]).rgb())
-                .drawSegments(lines);
+            TraceRaster(canvas, {0, 24, 725, 400}, k == 1 ? 3 : 2, colourFromBgr(colours[k]).rgb()).drawSegments(lines);
         }
         // The plot and its time labels; the value labels are drawValueAxis's.
         const QRect area(80, 24, 645, 376);
@@ -324,8 +322,10 @@ private slots:
             for (int xx = area.left(); xx <= area.right(); ++xx)
                 if (surface().pixel(xx, yy) != plain.pixel(xx, yy) && differ++ == 0)
                     firstDiffer = QPoint(xx, yy);
-        QVERIFY2(differ == 0, qPrintable(QString("%1 pixels differ, first at %2, %3")
-                                             .arg(differ).arg(firstDiffer.x()).arg(firstDiffer.y())));
+        QVERIFY2(
+            differ == 0,
+            qPrintable(
+                QString("%1 pixels differ, first at %2, %3").arg(differ).arg(firstDiffer.x()).arg(firstDiffer.y())));
     }
 
     void tickBelowTheEndDrawsWithoutAdvance() {
@@ -475,9 +475,9 @@ private slots:
             if (!recording) // a stopped recording draws to xr - 2
                 view_->plot.redrawPlot(view_->settings, view_->scope);
             const QImage shownPicture = surface().copy();
-            control->repaint();                  // the view is painted beneath it
+            control->repaint();                      // the view is painted beneath it
             view_->repaint(QRect(300, 100, 50, 50)); // an expose inside the plot
-            view_->repaint();                    // a full paint
+            view_->repaint();                        // a full paint
             QCOMPARE(view_->scope.firstShownSample, shown);
             QCOMPARE(surface(), shownPicture);
         }

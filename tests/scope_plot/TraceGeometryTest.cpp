@@ -47,8 +47,8 @@ TEST(TraceGeometry, SampleHeightIsScaledOffsetAndClipped) {
         int y;
     };
     const Case cases[] = {
-        {10000, 0, 50}, {0, 0, 200},       {20000, 0, 50},    {-20000, 0, 350}, {0, -10, 350},
-        {0, 10, 50},    {5000, 1, 110},    {-66, 0, 200}, // -66 * 150 / 10000 truncates to 0
+        {10000, 0, 50}, {0, 0, 200},       {20000, 0, 50},    {-20000, 0, 350},
+        {0, -10, 350},  {0, 10, 50},       {5000, 1, 110},    {-66, 0, 200},  // -66 * 150 / 10000 truncates to 0
         {-67, 0, 201},  {10000, -10, 200}, {32767, -30, 159}, {0, 2185, 350}, // 15 * 2185 = 32775 wraps to a
                                                                               // negative 16-bit sum
     };
@@ -114,8 +114,7 @@ TEST(TraceGeometry, TimeOfDayIsLocalHoursMinutesSeconds) {
     const PlotAdvance advance = plotAdvance(1, 1, 600);
     for (int j = 0; j < 3; ++j) {
         EXPECT_EQ(timeOfDayText(timeLabelBase(noon, 0, 1) + j), "12:00:0" + std::to_string(j));
-        EXPECT_EQ(timeOfDayText(timeLabelBase(noon, advance.samples, 1) + j),
-                  "12:00:0" + std::to_string(j + 1));
+        EXPECT_EQ(timeOfDayText(timeLabelBase(noon, advance.samples, 1) + j), "12:00:0" + std::to_string(j + 1));
     }
 }
 
@@ -128,8 +127,7 @@ TEST(TraceGeometry, AdvanceKeepsPictureAndSamplesInAgreementAtEveryListedRate) {
             EXPECT_GE(advance.divisions, 1);
             EXPECT_LE(advance.divisions, 5) << g << " s, divisor " << d;
             // The samples moved out span exactly the pixels moved.
-            EXPECT_EQ(std::int64_t{advance.samples} * d, 10LL * g * advance.divisions)
-                << g << " s, divisor " << d;
+            EXPECT_EQ(std::int64_t{advance.samples} * d, 10LL * g * advance.divisions) << g << " s, divisor " << d;
             // ... and the fewest divisions that do.
             for (int fewer = 1; fewer < advance.divisions; ++fewer)
                 EXPECT_NE(10LL * g * fewer % d, 0) << g << " s, divisor " << d;
@@ -157,8 +155,7 @@ TEST(TraceGeometry, TracePathPlacesSamplesAndStopsAtTheLimit) {
 
     // At 150 px a sample the fifth would land at 692: the tick's limit takes it.
     buildTracePath(five, 0, 0, 150.0f, 690 - 32, path);
-    EXPECT_EQ(path.points,
-              (std::vector<TracePoint>{{92, 200}, {242, 50}, {392, 350}, {542, 200}, {658, 125}}));
+    EXPECT_EQ(path.points, (std::vector<TracePoint>{{92, 200}, {242, 50}, {392, 350}, {542, 200}, {658, 125}}));
     EXPECT_TRUE(path.reachedLimit);
     buildTracePath(five, 0, 0, 150.0f, 690 - 2, path);
     EXPECT_EQ(path.points.back(), (TracePoint{688, 125}));
@@ -232,7 +229,7 @@ TEST(TraceGeometry, ColumnwisePathEqualsTheSampleBySampleOne) {
     for (int t = 1; t < count; ++t) {
         const int x = static_cast<int>(92.0f + static_cast<float>(t) * spikesAt);
         if (x != static_cast<int>(92.0f + static_cast<float>(t - 1) * spikesAt)) {
-            all[static_cast<std::size_t>(t)] = t % 2 ? 20000 : -20000; // first of a column
+            all[static_cast<std::size_t>(t)] = t % 2 ? 20000 : -20000;     // first of a column
             all[static_cast<std::size_t>(t - 1)] = t % 3 ? -20000 : 20000; // last of the one before
         }
     }
@@ -252,8 +249,8 @@ TEST(TraceGeometry, ColumnwisePathEqualsTheSampleBySampleOne) {
                     TracePath plain;
                     buildTracePath(samples, first, offset, p, limit, fast);
                     buildTracePathSamplewise(samples, first, offset, p, limit, plain);
-                    ASSERT_EQ(fast.points, plain.points) << sweep.gridStep << " s / " << sweep.divisor
-                                                         << " from " << first << " offset " << offset;
+                    ASSERT_EQ(fast.points, plain.points)
+                        << sweep.gridStep << " s / " << sweep.divisor << " from " << first << " offset " << offset;
                     ASSERT_EQ(fast.reachedLimit, plain.reachedLimit);
                 }
 }
@@ -288,18 +285,17 @@ TEST(OscillogramBuffer, ExtentOfAnyRunIsItsLowestAndHighestSample) {
 // newest sample lies left of the limit, also after many samples went by.
 TEST(TraceGeometry, AdvanceCatchesUpWithTheNewestSample) {
     const PlotAdvance tenHz = plotAdvance(1, 1, 600); // 10 samples, 3 px each
-    const int limit = 658;                           // newest fits while 92 + 3t < 658: t <= 188
+    const int limit = 658;                            // newest fits while 92 + 3t < 658: t <= 188
     const struct {
         std::int32_t first;
         std::array<std::int32_t, 4> counts;
         std::int32_t shown;
     } cases[] = {
-        {0, {189, 0, 0, 0}, 0},       // newest at 656: no move
-        {0, {190, 0, 0, 0}, 10},      // at 659: one advance
-        {0, {0, 190, 0, 190}, 10},    // every trace the same
-        {0, {5000, 0, 0, 0}, 4820},   // catches up: newest at 92 + 3 * 179
-        {4820, {5001, 0, 0, 0}, 4820},
-        {10, {0, 0, 0, 0}, 10},       // nothing recorded
+        {0, {189, 0, 0, 0}, 0},                                // newest at 656: no move
+        {0, {190, 0, 0, 0}, 10},                               // at 659: one advance
+        {0, {0, 190, 0, 190}, 10},                             // every trace the same
+        {0, {5000, 0, 0, 0}, 4820},                            // catches up: newest at 92 + 3 * 179
+        {4820, {5001, 0, 0, 0}, 4820}, {10, {0, 0, 0, 0}, 10}, // nothing recorded
     };
     for (const auto& c : cases)
         EXPECT_EQ(advancedFirstSample(c.first, c.counts, 3.0f, limit, tenHz), c.shown) << c.counts[0];

@@ -62,10 +62,17 @@ TEST(TraceRaster, CoversWhatThePenStampedOnEveryPointCovers) {
             for (int i = 0; i < 400; ++i) {
                 TracePoint next = at;
                 switch (kind(random)) {
-                case 0: next = {x(random), y(random)}; break;          // anywhere, also beyond the clip
-                case 1: next.y = y(random); break;                      // a column's extent
-                case 2: next = {at.x + 1, y(random)}; break;            // into the next column
-                default: next = {at.x + step(random), at.y + step(random)}; // short, also a point
+                case 0:
+                    next = {x(random), y(random)};
+                    break; // anywhere, also beyond the clip
+                case 1:
+                    next.y = y(random);
+                    break; // a column's extent
+                case 2:
+                    next = {at.x + 1, y(random)};
+                    break; // into the next column
+                default:
+                    next = {at.x + step(random), at.y + step(random)}; // short, also a point
                 }
                 segments.push_back({at, next});
                 at = next;
@@ -80,7 +87,8 @@ TEST(TraceRaster, CoversWhatThePenStampedOnEveryPointCovers) {
 }
 
 TEST(TraceRaster, PenWidthsAcrossAHorizontalLine) {
-    for (const auto& [pen, rows] : {std::pair{2, std::vector<int>{19, 20}}, std::pair{3, std::vector<int>{19, 20, 21}}}) {
+    for (const auto& [pen, rows] :
+         {std::pair{2, std::vector<int>{19, 20}}, std::pair{3, std::vector<int>{19, 20, 21}}}) {
         Picture picture(40, 40);
         TraceRaster(picture.canvas(), {0, 0, 40, 40}, pen, kInk).drawSegments({{{5, 20}, {30, 20}}});
         std::vector<int> inked;

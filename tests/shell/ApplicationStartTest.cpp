@@ -9,8 +9,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QMessageBox>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -20,8 +20,7 @@ namespace {
 
 int failures = 0;
 
-void check(bool condition, const char* what)
-{
+void check(bool condition, const char* what) {
     if (!condition) {
         std::fprintf(stderr, "FAIL: %s\n", what);
         ++failures;
@@ -30,8 +29,7 @@ void check(bool condition, const char* what)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QTemporaryDir home;
     const QString config = home.filePath(QStringLiteral("config"));
     qputenv("HOME", home.path().toUtf8());

@@ -10,24 +10,21 @@
 namespace {
 using Action = ConfiguratorCommandLine::Action;
 
-ConfiguratorCommandLine parse(const std::vector<const char*>& args)
-{
+ConfiguratorCommandLine parse(const std::vector<const char*>& args) {
     QStringList arguments{QStringLiteral("zelt-configurator")};
     for (const char* arg : args)
         arguments << QString::fromUtf8(arg);
     return parseConfiguratorCommandLine(arguments);
 }
 
-std::string joined(const std::vector<const char*>& args)
-{
+std::string joined(const std::vector<const char*>& args) {
     std::string line;
     for (const char* arg : args)
         line += std::string(arg) + ' ';
     return line;
 }
 
-TEST(ConfiguratorCommandLine, QtOptionsStartTheProgram)
-{
+TEST(ConfiguratorCommandLine, QtOptionsStartTheProgram) {
     const std::vector<std::vector<const char*>> lines = {
         {},
         {"-platform", "offscreen"},
@@ -40,9 +37,9 @@ TEST(ConfiguratorCommandLine, QtOptionsStartTheProgram)
         EXPECT_EQ(parse(line).action, Action::Run) << joined(line) << parse(line).text.toStdString();
 }
 
-TEST(ConfiguratorCommandLine, AnswersHelpAndVersion)
-{
-    for (const auto& line : std::vector<std::vector<const char*>>{{"--help"}, {"-h"}, {"-?"}, {"-platform", "xcb", "-help"}}) {
+TEST(ConfiguratorCommandLine, AnswersHelpAndVersion) {
+    for (const auto& line :
+         std::vector<std::vector<const char*>>{{"--help"}, {"-h"}, {"-?"}, {"-platform", "xcb", "-help"}}) {
         const ConfiguratorCommandLine result = parse(line);
         EXPECT_EQ(result.action, Action::ShowHelp) << joined(line);
         EXPECT_TRUE(result.text.startsWith(QStringLiteral("Usage: zelt-configurator"))) << result.text.toStdString();
@@ -56,15 +53,14 @@ TEST(ConfiguratorCommandLine, AnswersHelpAndVersion)
     }
 }
 
-TEST(ConfiguratorCommandLine, RefusesWhatItDoesNotKnow)
-{
+TEST(ConfiguratorCommandLine, RefusesWhatItDoesNotKnow) {
     const std::vector<std::vector<const char*>> lines = {
         {"--bogus"},
         {"file.prm"},
-        {"-platform"},                  // value missing
+        {"-platform"}, // value missing
         {"-style", "Fusion", "stray"},
-        {"-reverse=yes"},               // a flag takes no value
-        {"-platform=offscreen"},        // Qt would not take it
+        {"-reverse=yes"},        // a flag takes no value
+        {"-platform=offscreen"}, // Qt would not take it
         {"--display=:1"},
     };
     for (const auto& line : lines) {

@@ -17,8 +17,7 @@
 namespace {
 
 // One notch of the wheel, turned down, over the middle of `control`.
-void turnWheel(QWidget* control)
-{
+void turnWheel(QWidget* control) {
     const QPointF centre = QRectF(control->rect()).center();
     QWheelEvent wheel(centre, control->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -27,8 +26,7 @@ void turnWheel(QWidget* control)
 
 // A double click as the window system delivers it: press, release, press,
 // double click, release (QTest's double click leaves the second press out).
-void doubleClick(QWidget* widget, QPoint at)
-{
+void doubleClick(QWidget* widget, QPoint at) {
     const QPointF local(at);
     const QPointF global(widget->mapToGlobal(at));
     auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
@@ -52,8 +50,7 @@ class InputGuardTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void wheelOverUnfocusedListChangesNothing_data()
-    {
+    void wheelOverUnfocusedListChangesNothing_data() {
         QTest::addColumn<int>("node");
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("profileKey"); // written by the panel's refresh; empty for none
@@ -64,8 +61,7 @@ private slots:
         QTest::newRow("record length") << kOscilloscopeNode << ControlId::RecordLengthList << "";
         QTest::newRow("scan rate") << kOscilloscopeNode << ControlId::ScanRateList << "";
     }
-    void wheelOverUnfocusedListChangesNothing()
-    {
+    void wheelOverUnfocusedListChangesNothing() {
         QFETCH(int, node);
         QFETCH(int, id);
         QFETCH(QString, profileKey);
@@ -94,8 +90,7 @@ private slots:
         QCOMPARE(list->currentIndex(), row + 1);
     }
 
-    void clickOnEmptyTreeSpaceKeepsTheSelection()
-    {
+    void clickOnEmptyTreeSpaceKeepsTheSelection() {
         ShellFixture shell;
         QVERIFY(shell.shown());
         QTreeWidgetItem* state = shell.node(2, {1});
@@ -110,8 +105,7 @@ private slots:
     }
 
     // How the README tells a new user to open a device's nodes.
-    void doubleClickOrRightArrowOpensANode()
-    {
+    void doubleClickOrRightArrowOpensANode() {
         ShellFixture shell;
         QVERIFY(shell.shown());
         QTreeWidgetItem* device = shell.node(2);
@@ -132,16 +126,14 @@ private slots:
         QVERIFY(!device->child(2)->isExpanded());
     }
 
-    void groupLinkAnswersEnterAndSpace_data()
-    {
+    void groupLinkAnswersEnterAndSpace_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("group");
         QTest::newRow("Enter") << int(Qt::Key_Return) << 3;
         QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << 8;
         QTest::newRow("Space") << int(Qt::Key_Space) << 5;
     }
-    void groupLinkAnswersEnterAndSpace()
-    {
+    void groupLinkAnswersEnterAndSpace() {
         QFETCH(int, key);
         QFETCH(int, group);
         ShellFixture shell;
@@ -161,16 +153,14 @@ private slots:
         QCOMPARE(int(shell.view().currentPanel()), int(PanelKind::GroupParameters));
     }
 
-    void f6LandsOnTheShownPanelsFirstControl_data()
-    {
+    void f6LandsOnTheShownPanelsFirstControl_data() {
         QTest::addColumn<QList<int>>("path"); // below device 1's item
         QTest::addColumn<int>("id");
         QTest::newRow("connection") << QList<int>{0} << ControlId::LinkStateBox;
         QTest::newRow("group") << QList<int>{2, 0} << ControlId::ParameterList;
         QTest::newRow("parameter sets") << QList<int>{2} << ControlId::groupLink(0);
     }
-    void f6LandsOnTheShownPanelsFirstControl()
-    {
+    void f6LandsOnTheShownPanelsFirstControl() {
         QFETCH(QList<int>, path);
         QFETCH(int, id);
         ShellFixture shell;
@@ -189,8 +179,7 @@ private slots:
         QVERIFY(shell.tree().hasFocus());
     }
 
-    void toolbarHasATitleAndMenusHaveNoPictures()
-    {
+    void toolbarHasATitleAndMenusHaveNoPictures() {
         ShellFixture shell;
         QCOMPARE(shell.frame.toolBar()->windowTitle(), QStringLiteral("Панель"));
         QCOMPARE(shell.frame.toolBar()->toggleViewAction()->text(), QStringLiteral("Панель"));

@@ -23,8 +23,7 @@ public:
     QRegion painted;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint)
             painted += static_cast<QPaintEvent*>(event)->region();
         return false;
@@ -35,8 +34,7 @@ private:
 };
 
 // Whether the value cell of `row` holds ink of `colour`.
-bool valueInkIs(ParameterListCtrl& list, int row, QColor colour)
-{
+bool valueInkIs(ParameterListCtrl& list, int row, QColor colour) {
     const QImage image = list.viewport()->grab().toImage();
     const QRect rowArea = list.rowRect(row);
     const int left = list.header()->sectionViewportPosition(ParameterListCtrl::kValueColumn);
@@ -56,8 +54,7 @@ class LinkFollowingTest : public QObject {
 
 private slots:
     // Loss and return repaint the banner's area within a refresh or two.
-    void bannerRepaintedOnLossAndReturn()
-    {
+    void bannerRepaintedOnLossAndReturn() {
         ShellFixture shell;
         QVERIFY(shell.shown());
         DeviceRecord& record = shell.document.devices[0];
@@ -74,18 +71,19 @@ private slots:
     }
 
     // Every device's lamp follows its link, whichever node is selected.
-    void lampsFollowTheLinkWithoutReselection()
-    {
+    void lampsFollowTheLinkWithoutReselection() {
         ShellFixture shell;
         QVERIFY(shell.shown());
         shell.click(shell.node(0, {2, 4}));
         for (std::uint8_t state : {1, 0, 1}) {
             shell.document.devices[3].setLinkState(state);
             shell.document.devices[0].setLinkState(state);
-            QVERIFY(runEventLoopUntil([&] {
-                return CControlTreeView::itemImage(shell.node(3)) == state &&
-                       CControlTreeView::itemImage(shell.node(0)) == state;
-            }, 2000));
+            QVERIFY(runEventLoopUntil(
+                [&] {
+                    return CControlTreeView::itemImage(shell.node(3)) == state &&
+                           CControlTreeView::itemImage(shell.node(0)) == state;
+                },
+                2000));
             QCOMPARE(CControlTreeView::itemImage(shell.node(5)), 0);
         }
         QCOMPARE(shell.tree().currentItem(), shell.node(0, {2, 4}));
@@ -93,8 +91,7 @@ private slots:
 
     // Live values of the group panel: grey while the link is down, normal
     // from the first good reply; the texts stay.
-    void liveValuesGreyWhileLinkDown()
-    {
+    void liveValuesGreyWhileLinkDown() {
         ShellFixture shell;
         QVERIFY(shell.shown());
         DeviceRecord& record = shell.document.devices[0];
@@ -122,8 +119,7 @@ private slots:
 
     // The state panel: every decoded item grey while the link is down, but
     // the link condition, which is current.
-    void stateItemsGreyWhileLinkDownButTheLinkCondition()
-    {
+    void stateItemsGreyWhileLinkDownButTheLinkCondition() {
         ShellFixture shell;
         QVERIFY(shell.shown());
         DeviceRecord& record = shell.document.devices[1];

@@ -7,6 +7,7 @@
 #include "shell/AboutDialog.h"
 #include "shell/StatusPrompts.h"
 
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -16,25 +17,19 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
-#include <QHelpEvent>
 
 namespace {
 
-QStringList actionTexts(const QList<QAction*>& actions)
-{
+QStringList actionTexts(const QList<QAction*>& actions) {
     QStringList texts;
     for (const QAction* action : actions)
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return texts;
 }
 
-QWidget* toolButton(CMainFrame& frame, int id)
-{
-    return frame.toolBar()->widgetForAction(frame.commandAction(id));
-}
+QWidget* toolButton(CMainFrame& frame, int id) { return frame.toolBar()->widgetForAction(frame.commandAction(id)); }
 
-QStringList enabledCommands(CMainFrame& frame)
-{
+QStringList enabledCommands(CMainFrame& frame) {
     QStringList enabled;
     for (int id = CommandId::First; id <= CommandId::Last; ++id) {
         if (frame.commandAction(id)->isEnabled())
@@ -63,8 +58,7 @@ private slots:
     void viewMenuAndAbout();
 };
 
-void MainFrameTest::startState()
-{
+void MainFrameTest::startState() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     QCOMPARE(shell.frame.windowTitle(), QStringLiteral("Конфигуратор ЗЕЛТ"));
@@ -84,17 +78,16 @@ void MainFrameTest::startState()
     QCOMPARE(enabledCommands(shell.frame), QStringList({"32773", "32774", "32775", "32776"}));
 }
 
-void MainFrameTest::menusAndToolbar()
-{
+void MainFrameTest::menusAndToolbar() {
     ShellFixture shell;
     const QList<QAction*> popups = shell.frame.menuBar()->actions();
     QCOMPARE(actionTexts(popups), QStringList({"&Файл", "&Устройство", "&Вид", "&Помощь"}));
     QCOMPARE(actionTexts(popups[0]->menu()->actions()),
              QStringList({"&Загрузить параметры...\tCtrl+O", "Сохранить &параметры...", "-",
-                          "Загрузить осциллограмму...", "Сохранить осциллограмму...",
-                          "Экспорт осциллограммы в CSV...", "Экспорт изображения осциллографа...", "-", "Recent File", "-",
-                          "В&ыход"}));
-    QCOMPARE(actionTexts(popups[1]->menu()->actions()), QStringList({"Считать параметры ...", "Записать параметры..."}));
+                          "Загрузить осциллограмму...", "Сохранить осциллограмму...", "Экспорт осциллограммы в CSV...",
+                          "Экспорт изображения осциллографа...", "-", "Recent File", "-", "В&ыход"}));
+    QCOMPARE(actionTexts(popups[1]->menu()->actions()),
+             QStringList({"Считать параметры ...", "Записать параметры..."}));
     QCOMPARE(actionTexts(popups[2]->menu()->actions()), QStringList({"&Панель", "&Строка Статуса"}));
     QCOMPARE(actionTexts(popups[3]->menu()->actions()), QStringList({"&О программе..."}));
 
@@ -123,8 +116,7 @@ void MainFrameTest::menusAndToolbar()
     }
 }
 
-void MainFrameTest::toolbarButtonsHaveNoToolTips()
-{
+void MainFrameTest::toolbarButtonsHaveNoToolTips() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     for (int id = CommandId::First; id <= CommandId::Last; ++id) {
@@ -136,8 +128,7 @@ void MainFrameTest::toolbarButtonsHaveNoToolTips()
     }
 }
 
-void MainFrameTest::enablingFollowsLinkAndRecording()
-{
+void MainFrameTest::enablingFollowsLinkAndRecording() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     const QStringList all{"32771", "32772", "32773", "32774", "32775", "32776"};
@@ -163,8 +154,7 @@ void MainFrameTest::enablingFollowsLinkAndRecording()
     QVERIFY(settlesTo({"32773", "32774"}));
 }
 
-void MainFrameTest::commandsRunOnlyWhenEnabled()
-{
+void MainFrameTest::commandsRunOnlyWhenEnabled() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     std::vector<int> ran;
@@ -197,8 +187,7 @@ void MainFrameTest::commandsRunOnlyWhenEnabled()
     QVERIFY(ran.empty());
 }
 
-void MainFrameTest::oscilloscopeRefreshAfterLoad()
-{
+void MainFrameTest::oscilloscopeRefreshAfterLoad() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     auto spy = std::make_unique<SpyPanel>(shell.view());
@@ -224,21 +213,25 @@ void MainFrameTest::oscilloscopeRefreshAfterLoad()
     QCOMPARE(scope->calls, std::vector<std::string>({"Activate 2 0", "Activate 2 0"}));
 }
 
-void MainFrameTest::statusPromptTexts_data()
-{
+void MainFrameTest::statusPromptTexts_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("russian");
     QTest::addColumn<QString>("english");
-    QTest::newRow("read") << 32771 << "Считывание параметров с устройства" << "Считывание параметров с устройства";
-    QTest::newRow("write") << 32772 << "Запись параметров в устройство" << "Запись параметров в устройство";
-    QTest::newRow("load prm") << 32773 << "Считывание параметров с файла" << "Считывание параметров из файла";
-    QTest::newRow("save prm") << 32774 << "Запись текущих параметров в файл" << "Запись параметров в файл";
-    QTest::newRow("load osc") << 32775 << "Считывание осциллограммы с файла" << "Считывание осциллограммы с файла";
-    QTest::newRow("save osc") << 32776 << "Сохранение осциллограммы в файл" << "Запись осциллограммы в файл";
+    QTest::newRow("read") << 32771 << "Считывание параметров с устройства"
+                          << "Считывание параметров с устройства";
+    QTest::newRow("write") << 32772 << "Запись параметров в устройство"
+                           << "Запись параметров в устройство";
+    QTest::newRow("load prm") << 32773 << "Считывание параметров с файла"
+                              << "Считывание параметров из файла";
+    QTest::newRow("save prm") << 32774 << "Запись текущих параметров в файл"
+                              << "Запись параметров в файл";
+    QTest::newRow("load osc") << 32775 << "Считывание осциллограммы с файла"
+                              << "Считывание осциллограммы с файла";
+    QTest::newRow("save osc") << 32776 << "Сохранение осциллограммы в файл"
+                              << "Запись осциллограммы в файл";
 }
 
-void MainFrameTest::statusPromptTexts()
-{
+void MainFrameTest::statusPromptTexts() {
     QFETCH(int, id);
     QFETCH(QString, russian);
     QFETCH(QString, english);
@@ -249,8 +242,7 @@ void MainFrameTest::statusPromptTexts()
     QCOMPARE(promptLanguageFor(QLocale(QStringLiteral("de_DE"))), PromptLanguage::Russian);
 }
 
-void MainFrameTest::hoverShowsStatusPrompt()
-{
+void MainFrameTest::hoverShowsStatusPrompt() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     const PromptLanguage language = promptLanguageFor(QLocale::system());
@@ -262,8 +254,7 @@ void MainFrameTest::hoverShowsStatusPrompt()
     QTRY_COMPARE(shell.frame.statusBar()->currentMessage(), QString());
 }
 
-void MainFrameTest::clockShowsLocalTimeFromStart()
-{
+void MainFrameTest::clockShowsLocalTimeFromStart() {
     const std::int64_t before = wallClockSeconds();
     ShellFixture shell;
     const std::int64_t after = wallClockSeconds();
@@ -279,8 +270,7 @@ void MainFrameTest::clockShowsLocalTimeFromStart()
     QTRY_VERIFY_WITH_TIMEOUT(shell.frame.clockPane()->text() != first, 3000);
 }
 
-void MainFrameTest::f6MovesFocusBetweenPanes()
-{
+void MainFrameTest::f6MovesFocusBetweenPanes() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     shell.frame.activateWindow();
@@ -298,8 +288,7 @@ void MainFrameTest::f6MovesFocusBetweenPanes()
     QVERIFY(shell.tree().hasFocus());
 }
 
-void MainFrameTest::viewMenuAndAbout()
-{
+void MainFrameTest::viewMenuAndAbout() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     const QList<QAction*> popups = shell.frame.menuBar()->actions();

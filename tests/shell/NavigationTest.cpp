@@ -31,14 +31,12 @@ const std::array<Node, 4> kDeviceChildren{{
     {"Осциллограф", 0x5000D, 6, false},
 }};
 
-const std::array<const char*, 10> kGroups{"Дискретные входы",      "Дискретные выходы", "Аналоговые входы",
-                                          "Аналоговые выходы",     "Фиксированные уставки", "ФПД",
-                                          "Логика",                "Нештатные ситуации", "Протокол",
-                                          "Общие параметры"};
+const std::array<const char*, 10> kGroups{
+    "Дискретные входы", "Дискретные выходы",  "Аналоговые входы", "Аналоговые выходы", "Фиксированные уставки", "ФПД",
+    "Логика",           "Нештатные ситуации", "Протокол",         "Общие параметры"};
 
 // Spies in every panel slot; returns them by kind.
-std::array<SpyPanel*, kPanelCount> spyOnAllPanels(CZELTConfigurationView& view)
-{
+std::array<SpyPanel*, kPanelCount> spyOnAllPanels(CZELTConfigurationView& view) {
     std::array<SpyPanel*, kPanelCount> spies{};
     for (int kind = 0; kind < kPanelCount; ++kind) {
         auto spy = std::make_unique<SpyPanel>(view);
@@ -64,8 +62,7 @@ public:
     int ticks = 0;
 };
 
-bool anyLinkVisible(CZELTConfigurationView& view)
-{
+bool anyLinkVisible(CZELTConfigurationView& view) {
     for (int id = ControlId::FirstGroupLink; id <= ControlId::LastGroupLink; ++id) {
         if (view.findControl(id)->isVisible())
             return true;
@@ -73,16 +70,14 @@ bool anyLinkVisible(CZELTConfigurationView& view)
     return false;
 }
 
-std::unique_ptr<RecordingPaintDevice> paintShownPanel(CZELTConfigurationView& view)
-{
+std::unique_ptr<RecordingPaintDevice> paintShownPanel(CZELTConfigurationView& view) {
     auto device = std::make_unique<RecordingPaintDevice>(view.width(), view.height());
     QPainter dc(device.get());
     view.shownPanel()->Paint(dc);
     return device;
 }
 
-bool hasPixel(const QImage& image, QRect band, QColor colour)
-{
+bool hasPixel(const QImage& image, QRect band, QColor colour) {
     for (int y = band.top(); y <= band.bottom(); ++y) {
         for (int x = band.left(); x <= band.right(); ++x) {
             if (image.pixelColor(x, y) == colour)
@@ -116,8 +111,7 @@ private slots:
     void linkLabelPaintsAndClicks();
 };
 
-void NavigationTest::nodeTable()
-{
+void NavigationTest::nodeTable() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     QCOMPARE(shell.tree().topLevelItemCount(), 8);
@@ -161,8 +155,7 @@ void NavigationTest::nodeTable()
     }
 }
 
-void NavigationTest::selectionShowsPanel_data()
-{
+void NavigationTest::selectionShowsPanel_data() {
     QTest::addColumn<int>("device");
     QTest::addColumn<QList<int>>("path");
     QTest::addColumn<int>("kind");
@@ -176,8 +169,7 @@ void NavigationTest::selectionShowsPanel_data()
     QTest::newRow("all parameters of 4") << 4 << QList<int>{2, 10} << 6 << 0;
 }
 
-void NavigationTest::selectionShowsPanel()
-{
+void NavigationTest::selectionShowsPanel() {
     QFETCH(int, device);
     QFETCH(QList<int>, path);
     QFETCH(int, kind);
@@ -203,8 +195,7 @@ void NavigationTest::selectionShowsPanel()
     QCOMPARE(spies[static_cast<std::size_t>(kind)]->calls.back(), activated);
 }
 
-void NavigationTest::selectionRefreshesLamp()
-{
+void NavigationTest::selectionRefreshesLamp() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     {
@@ -234,8 +225,7 @@ void NavigationTest::selectionRefreshesLamp()
     QCOMPARE(CControlTreeView::itemImage(shell.node(4)), 0);
 }
 
-void NavigationTest::groupLinkSelectsGroup_data()
-{
+void NavigationTest::groupLinkSelectsGroup_data() {
     QTest::addColumn<int>("device");
     QTest::addColumn<int>("group");
     QTest::newRow("Протокол of 4") << 4 << 8;
@@ -244,8 +234,7 @@ void NavigationTest::groupLinkSelectsGroup_data()
     QTest::newRow("Дискретные входы of 7") << 7 << 0;
 }
 
-void NavigationTest::groupLinkSelectsGroup()
-{
+void NavigationTest::groupLinkSelectsGroup() {
     QFETCH(int, device);
     QFETCH(int, group);
     ShellFixture shell;
@@ -272,8 +261,7 @@ void NavigationTest::groupLinkSelectsGroup()
     QCOMPARE(shell.document.devices[static_cast<std::size_t>(device)].linkState(), 0);
 }
 
-void NavigationTest::leavingPanelHidesItsControlsFirst()
-{
+void NavigationTest::leavingPanelHidesItsControlsFirst() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     auto spy = std::make_unique<SpyPanel>(shell.view());
@@ -293,8 +281,7 @@ void NavigationTest::leavingPanelHidesItsControlsFirst()
     QVERIFY(!anyLinkVisible(shell.view()));
 }
 
-void NavigationTest::showingPanelLaidOutAtLeast300Wide()
-{
+void NavigationTest::showingPanelLaidOutAtLeast300Wide() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     const auto spies = spyOnAllPanels(shell.view());
@@ -311,8 +298,7 @@ void NavigationTest::showingPanelLaidOutAtLeast300Wide()
         QVERIFY(spies[static_cast<std::size_t>(kind)]->calls.empty());
 }
 
-void NavigationTest::timerRefreshesShowingPanelAndSamplesAlways()
-{
+void NavigationTest::timerRefreshesShowingPanelAndSamplesAlways() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     auto summary = std::make_unique<SpyPanel>(shell.view());
@@ -336,8 +322,7 @@ void NavigationTest::timerRefreshesShowingPanelAndSamplesAlways()
     QCOMPARE(summarySpy->count("Refresh"), summaryRefreshes);
 }
 
-void NavigationTest::summaryPanelTextsAndColours()
-{
+void NavigationTest::summaryPanelTextsAndColours() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     {
@@ -355,8 +340,8 @@ void NavigationTest::summaryPanelTextsAndColours()
         QVERIFY(painted->findText(QStringLiteral("Имя файла осциллографа: ")));
         int bars = 0;
         for (const RecordedRect& rect : painted->rects()) {
-            if (rect.fill == kDarkBlue && rect.outline.isValid() &&
-                (rect.rect.top() == 0 || rect.rect.top() == 152) && rect.rect.height() == 19)
+            if (rect.fill == kDarkBlue && rect.outline.isValid() && (rect.rect.top() == 0 || rect.rect.top() == 152) &&
+                rect.rect.height() == 19)
                 ++bars;
         }
         QCOMPARE(bars, 2);
@@ -395,8 +380,7 @@ void NavigationTest::summaryPanelTextsAndColours()
     QVERIFY(!hasPixel(shown, linkLine, kGreen));
 }
 
-void NavigationTest::parameterSetsPanelLayout()
-{
+void NavigationTest::parameterSetsPanelLayout() {
     ShellFixture shell;
     QVERIFY(shell.shown());
     shell.click(shell.node(1, {2}));
@@ -425,8 +409,7 @@ void NavigationTest::parameterSetsPanelLayout()
     QCOMPARE(shell.view().findControl(ControlId::groupLink(9))->geometry(), QRect(20, 310, 260, 40));
 }
 
-void NavigationTest::linkLabelPaintsAndClicks()
-{
+void NavigationTest::linkLabelPaintsAndClicks() {
     QWidget parent;
     parent.setAutoFillBackground(true);
     parent.setPalette(QPalette(Qt::white));
@@ -442,7 +425,8 @@ void NavigationTest::linkLabelPaintsAndClicks()
     QCOMPARE(image.size(), QSize(60, 40));
     QVERIFY(hasPixel(image, QRect(0, 0, 60, 20), kRed));
     // One line, cut at the right edge: nothing below the first line.
-    QVERIFY(!hasPixel(image, QRect(0, label->fontMetrics().height() + 1, 60, 40 - label->fontMetrics().height() - 1), kRed));
+    QVERIFY(!hasPixel(image, QRect(0, label->fontMetrics().height() + 1, 60, 40 - label->fontMetrics().height() - 1),
+                      kRed));
 
     label->setTextColour(0xFF0000);
     label->update();

@@ -22,8 +22,7 @@ namespace {
 
 // Runs `answer` on the next modal dialog of type T once it is showing.
 template <typename T, typename F>
-void whenModal(F answer)
-{
+void whenModal(F answer) {
     QTimer::singleShot(0, [answer] {
         QVERIFY(runEventLoopUntil([] { return qobject_cast<T*>(QApplication::activeModalWidget()) != nullptr; }));
         answer(qobject_cast<T*>(QApplication::activeModalWidget()));
@@ -47,10 +46,9 @@ private slots:
     void colourDialog();
 };
 
-void PromptsProfileTest::profileLivesInUserConfiguration()
-{
-    const QString expectedFile =
-        QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("ZELT Configurator/ZELTConfiguration.conf"));
+void PromptsProfileTest::profileLivesInUserConfiguration() {
+    const QString expectedFile = QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
+                                     .filePath(QStringLiteral("ZELT Configurator/ZELTConfiguration.conf"));
     {
         SettingsProfile profile;
         QCOMPARE(profile.fileName(), expectedFile);
@@ -80,27 +78,28 @@ void PromptsProfileTest::profileLivesInUserConfiguration()
     QCOMPARE(third.getInt(kProfileSection, "Device4_Address", 0), 0);
 }
 
-void PromptsProfileTest::filterConversion_data()
-{
+void PromptsProfileTest::filterConversion_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("one") << "Parameter Files (*.prm)|*.prm" << "Parameter Files (*.prm)";
-    QTest::newRow("terminated") << "Parameter Files (*.prm)|*.prm||" << "Parameter Files (*.prm)";
+    QTest::newRow("one") << "Parameter Files (*.prm)|*.prm"
+                         << "Parameter Files (*.prm)";
+    QTest::newRow("terminated") << "Parameter Files (*.prm)|*.prm||"
+                                << "Parameter Files (*.prm)";
     QTest::newRow("two") << "Oscillograms (*.osc)|*.osc|All Files (*.*)|*.*||"
                          << "Oscillograms (*.osc);;All Files (*.*)";
-    QTest::newRow("name without patterns") << "Parameter Files|*.prm" << "Parameter Files (*.prm)";
-    QTest::newRow("patterns win over the name") << "Parameters (*.txt)|*.prm;*.bak" << "Parameters (*.prm *.bak)";
+    QTest::newRow("name without patterns") << "Parameter Files|*.prm"
+                                           << "Parameter Files (*.prm)";
+    QTest::newRow("patterns win over the name") << "Parameters (*.txt)|*.prm;*.bak"
+                                                << "Parameters (*.prm *.bak)";
 }
 
-void PromptsProfileTest::filterConversion()
-{
+void PromptsProfileTest::filterConversion() {
     QFETCH(QString, filter);
     QFETCH(QString, expected);
     QCOMPARE(QtPrompts::qtFilter(filter.toStdString()), expected);
 }
 
-void PromptsProfileTest::messageBox_data()
-{
+void PromptsProfileTest::messageBox_data() {
     QTest::addColumn<int>("icon");
     QTest::addColumn<int>("buttons");
     QTest::addColumn<int>("click");
@@ -116,8 +115,7 @@ void PromptsProfileTest::messageBox_data()
                             << int(QMessageBox::Cancel) << int(MessageAnswer::Cancel) << int(QMessageBox::Information);
 }
 
-void PromptsProfileTest::messageBox()
-{
+void PromptsProfileTest::messageBox() {
     QFETCH(int, icon);
     QFETCH(int, buttons);
     QFETCH(int, click);
@@ -142,8 +140,7 @@ void PromptsProfileTest::messageBox()
     QCOMPARE(shownIcon, expectedIcon);
 }
 
-void PromptsProfileTest::messageFromWorkerThreadDoesNotWait()
-{
+void PromptsProfileTest::messageFromWorkerThreadDoesNotWait() {
     QtPrompts prompts;
     MessageAnswer answer = MessageAnswer::Cancel;
     std::thread worker([&] { answer = prompts.showMessage({"Задержка ответа порта", "Порт", MessageIcon::Warning}); });
@@ -163,8 +160,7 @@ void PromptsProfileTest::messageFromWorkerThreadDoesNotWait()
     }
 }
 
-void PromptsProfileTest::saveFileDialog()
-{
+void PromptsProfileTest::saveFileDialog() {
     QtPrompts prompts;
     const QString folder = QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("sets"));
     QDir().mkpath(folder);
@@ -186,8 +182,7 @@ void PromptsProfileTest::saveFileDialog()
     QCOMPARE(QString::fromStdString(*chosen), QDir(folder).filePath(QStringLiteral("pump-3.prm")));
 }
 
-void PromptsProfileTest::openFileDialogCancelled()
-{
+void PromptsProfileTest::openFileDialogCancelled() {
     QtPrompts prompts;
     QStringList preselected;
     whenModal<QFileDialog>([&](QFileDialog* dialog) {
@@ -200,8 +195,7 @@ void PromptsProfileTest::openFileDialogCancelled()
     QCOMPARE(preselected, QStringList{initial});
 }
 
-void PromptsProfileTest::colourDialog()
-{
+void PromptsProfileTest::colourDialog() {
     QtPrompts prompts;
     QColor initial;
     whenModal<QColorDialog>([&](QColorDialog* dialog) {

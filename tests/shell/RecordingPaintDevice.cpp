@@ -12,8 +12,7 @@ public:
     bool end() override { return true; }
     Type type() const override { return QPaintEngine::User; }
 
-    void updateState(const QPaintEngineState& changed) override
-    {
+    void updateState(const QPaintEngineState& changed) override {
         if (changed.state() & QPaintEngine::DirtyPen)
             pen_ = changed.pen();
         if (changed.state() & QPaintEngine::DirtyBrush)
@@ -22,8 +21,7 @@ public:
             transform_ = changed.transform();
     }
 
-    void drawTextItem(const QPointF& baseline, const QTextItem& item) override
-    {
+    void drawTextItem(const QPointF& baseline, const QTextItem& item) override {
         const QPointF topLeft = transform_.map(baseline - QPointF(0, QFontMetrics(item.font()).ascent()));
         // Qt hands over one item per script run; runs that continue the
         // previous text on its line make one text again.
@@ -38,15 +36,13 @@ public:
         texts.push_back({topLeft, item.text(), pen_.color(), item.font()});
     }
 
-    void drawRects(const QRectF* rectangles, int count) override
-    {
+    void drawRects(const QRectF* rectangles, int count) override {
         for (int k = 0; k < count; ++k) {
             const QColor outline = pen_.style() == Qt::NoPen ? QColor() : pen_.color();
             rects.push_back({transform_.mapRect(rectangles[k]), brush_.color(), outline});
         }
     }
-    void drawRects(const QRect* rectangles, int count) override
-    {
+    void drawRects(const QRect* rectangles, int count) override {
         for (int k = 0; k < count; ++k) {
             const QRectF rect(rectangles[k]);
             drawRects(&rect, 1);
@@ -66,9 +62,7 @@ private:
 };
 
 RecordingPaintDevice::RecordingPaintDevice(int width, int height)
-    : width_(width), height_(height), engine_(std::make_unique<RecordingPaintEngine>())
-{
-}
+    : width_(width), height_(height), engine_(std::make_unique<RecordingPaintEngine>()) {}
 
 RecordingPaintDevice::~RecordingPaintDevice() = default;
 
@@ -76,8 +70,7 @@ QPaintEngine* RecordingPaintDevice::paintEngine() const { return engine_.get(); 
 const std::vector<RecordedText>& RecordingPaintDevice::texts() const { return engine_->texts; }
 const std::vector<RecordedRect>& RecordingPaintDevice::rects() const { return engine_->rects; }
 
-std::optional<RecordedText> RecordingPaintDevice::findText(const QString& text) const
-{
+std::optional<RecordedText> RecordingPaintDevice::findText(const QString& text) const {
     for (const RecordedText& recorded : engine_->texts) {
         if (recorded.text == text)
             return recorded;
@@ -85,8 +78,7 @@ std::optional<RecordedText> RecordingPaintDevice::findText(const QString& text) 
     return std::nullopt;
 }
 
-int RecordingPaintDevice::metric(PaintDeviceMetric metric) const
-{
+int RecordingPaintDevice::metric(PaintDeviceMetric metric) const {
     switch (metric) {
     case PdmWidth:
         return width_;

@@ -36,8 +36,7 @@ struct Shot {
     bool record = false;   // record traces before the shot
 };
 
-QTreeWidgetItem* select(CMainFrame& frame, int device, const std::vector<int>& path)
-{
+QTreeWidgetItem* select(CMainFrame& frame, int device, const std::vector<int>& path) {
     CControlTreeView* tree = frame.GetTreeView();
     QTreeWidgetItem* item = tree->deviceItem(device);
     for (int child : path) {
@@ -50,8 +49,7 @@ QTreeWidgetItem* select(CMainFrame& frame, int device, const std::vector<int>& p
 
 // Maps COM1 to the relay's line and presses "Подключить" on device 0's
 // connection panel; then reads all parameters.
-bool connectDevice0(CMainFrame& frame, const SimulatedRelay& relay)
-{
+bool connectDevice0(CMainFrame& frame, const SimulatedRelay& relay) {
     std::filesystem::create_directories(portMappingDirectory());
     std::error_code ignored;
     std::filesystem::remove(portMappingLink(1), ignored);
@@ -68,20 +66,18 @@ bool connectDevice0(CMainFrame& frame, const SimulatedRelay& relay)
     return record.linkState() == 1 && record.readAllParameters(nullptr);
 }
 
-void click(CMainFrame& frame, int id)
-{
+void click(CMainFrame& frame, int id) {
     if (QWidget* control = frame.GetConfigurationView()->findControl(id))
         QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, control->height() / 2));
 }
 
 // Records two traces for a few seconds so that the plot shows a picture.
-void recordTraces(CMainFrame& frame)
-{
+void recordTraces(CMainFrame& frame) {
     click(frame, ControlId::FirstTraceEnable);
     click(frame, ControlId::FirstTraceActive);
     click(frame, ControlId::FirstTraceEnable + 1);
-    if (auto* source = qobject_cast<QComboBox*>(frame.GetConfigurationView()->findControl(ControlId::FirstTraceSource + 1)))
-    {
+    if (auto* source =
+            qobject_cast<QComboBox*>(frame.GetConfigurationView()->findControl(ControlId::FirstTraceSource + 1))) {
         source->setCurrentIndex(4);
         emit source->activated(4);
     }
@@ -93,8 +89,7 @@ void recordTraces(CMainFrame& frame)
     QTest::qWait(6000);
 }
 
-bool saveShot(CMainFrame& frame, const QString& directory, const Shot& shot)
-{
+bool saveShot(CMainFrame& frame, const QString& directory, const Shot& shot) {
     select(frame, shot.device, shot.path);
     QTest::qWait(350); // a few refresh ticks
     if (shot.record)
@@ -109,8 +104,7 @@ bool saveShot(CMainFrame& frame, const QString& directory, const Shot& shot)
 
 // The table of all parameters, then compared with a reference file that differs
 // from the relay in three rows.
-bool saveComparisonShot(CMainFrame& frame, const QString& directory, const QString& filePath)
-{
+bool saveComparisonShot(CMainFrame& frame, const QString& directory, const QString& filePath) {
     DeviceRecord& record = frame.GetConfigurationDoc()->devices[0];
     ParameterValues reference = record.parameterValues();
     reference[1] = 25;
@@ -134,8 +128,7 @@ bool saveComparisonShot(CMainFrame& frame, const QString& directory, const QStri
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
@@ -160,12 +153,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "device 0 not connected; the panels show no live values\n");
 
     const Shot shots[] = {
-        {"summary.png", 0, {}},
-        {"connection.png", 0, {0}},
-        {"state.png", 0, {1}},
-        {"parameter-sets.png", 0, {2}},
-        {"group.png", 0, {2, 2}},
-        {"oscilloscope.png", 0, {3}, true},
+        {"summary.png", 0, {}},         {"connection.png", 0, {0}}, {"state.png", 0, {1}},
+        {"parameter-sets.png", 0, {2}}, {"group.png", 0, {2, 2}},   {"oscilloscope.png", 0, {3}, true},
     };
     bool ok = true;
     for (const Shot& shot : shots)

@@ -6,8 +6,7 @@
 
 #include <algorithm>
 
-bool runEventLoopUntil(const std::function<bool()>& condition, int timeoutMs)
-{
+bool runEventLoopUntil(const std::function<bool()>& condition, int timeoutMs) {
     QEventLoop loop;
     QElapsedTimer elapsed;
     elapsed.start();
@@ -22,26 +21,18 @@ bool runEventLoopUntil(const std::function<bool()>& condition, int timeoutMs)
     return condition();
 }
 
-ShellFixture::ShellFixture()
-{
-    frame.show();
-}
+ShellFixture::ShellFixture() { frame.show(); }
 
-bool ShellFixture::shown()
-{
-    return QTest::qWaitForWindowExposed(&frame);
-}
+bool ShellFixture::shown() { return QTest::qWaitForWindowExposed(&frame); }
 
-QTreeWidgetItem* ShellFixture::node(int device, std::initializer_list<int> path)
-{
+QTreeWidgetItem* ShellFixture::node(int device, std::initializer_list<int> path) {
     QTreeWidgetItem* item = tree().deviceItem(device);
     for (int child : path)
         item = item ? item->child(child) : nullptr;
     return item;
 }
 
-void ShellFixture::click(QTreeWidgetItem* item)
-{
+void ShellFixture::click(QTreeWidgetItem* item) {
     for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
         parent->setExpanded(true);
     tree().scrollToItem(item);
@@ -49,20 +40,15 @@ void ShellFixture::click(QTreeWidgetItem* item)
     QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, area.center());
 }
 
-void SpyPanel::Activate(std::uint8_t device, std::uint16_t subIndex)
-{
+void SpyPanel::Activate(std::uint8_t device, std::uint16_t subIndex) {
     deviceIndex = device;
     calls.push_back("Activate " + std::to_string(device) + " " + std::to_string(subIndex));
     if (onActivate)
         onActivate();
 }
 
-void SpyPanel::Resize(int cx, int cy)
-{
-    calls.push_back("Resize " + std::to_string(cx) + " " + std::to_string(cy));
-}
+void SpyPanel::Resize(int cx, int cy) { calls.push_back("Resize " + std::to_string(cx) + " " + std::to_string(cy)); }
 
-int SpyPanel::count(const std::string& call) const
-{
+int SpyPanel::count(const std::string& call) const {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }

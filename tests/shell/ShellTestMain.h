@@ -7,13 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#define ZELT_SHELL_TEST_MAIN(TestClass)                                                                        \
-    int main(int argc, char** argv)                                                                            \
-    {                                                                                                          \
-        QTemporaryDir home;                                                                                    \
-        qputenv("HOME", home.path().toUtf8());                                                                 \
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());                          \
-        QApplication application(argc, argv);                                                                  \
-        TestClass test;                                                                                        \
-        return QTest::qExec(&test, argc, argv);                                                                \
+#define ZELT_SHELL_TEST_MAIN(TestClass)                                                                                \
+    int main(int argc, char** argv) {                                                                                  \
+        QTemporaryDir home;                                                                                            \
+        qputenv("HOME", home.path().toUtf8());                                                                         \
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());                                  \
+        QApplication application(argc, argv);                                                                          \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

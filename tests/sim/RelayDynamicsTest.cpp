@@ -25,7 +25,8 @@ std::vector<Sample> course(unsigned seed, int ticks) {
 }
 
 std::uint32_t counter(const AnalogWords& words, int low) {
-    return static_cast<std::uint16_t>(words[low]) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(words[low + 1])) << 16);
+    return static_cast<std::uint16_t>(words[low]) |
+           (static_cast<std::uint32_t>(static_cast<std::uint16_t>(words[low + 1])) << 16);
 }
 
 TEST(RelayDynamics, SameSeedSameCourseOtherSeedOtherCourse) {
@@ -77,7 +78,8 @@ TEST(RelayDynamics, TenMinutesOfRunningLookLikeAMotor) {
         EXPECT_TRUE(sawReverse);
         EXPECT_TRUE(sawOvercurrent); // the inrush of every start
         // The running-seconds counter advances by the running time only.
-        const std::uint32_t gained = counter(samples.back().analog, kSecondsLow) - counter(samples.front().analog, kSecondsLow);
+        const std::uint32_t gained =
+            counter(samples.back().analog, kSecondsLow) - counter(samples.front().analog, kSecondsLow);
         EXPECT_NEAR(static_cast<double>(gained), runningTicks / 10.0, 2.0);
     }
 }

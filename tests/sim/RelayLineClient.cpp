@@ -13,10 +13,14 @@
 namespace {
 speed_t speedOf(int baud) {
     switch (baud) {
-    case 1200: return B1200;
-    case 19200: return B19200;
-    case 115200: return B115200;
-    default: return B9600;
+    case 1200:
+        return B1200;
+    case 19200:
+        return B19200;
+    case 115200:
+        return B115200;
+    default:
+        return B9600;
     }
 }
 

@@ -14,7 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct ReceivedReply {
     Bytes bytes;
-    int reads = 0;                         // read calls that returned data
+    int reads = 0;                        // read calls that returned data
     std::chrono::milliseconds elapsed{0}; // from the start of receive() to the last byte
 };
 

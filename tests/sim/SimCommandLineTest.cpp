@@ -11,10 +11,9 @@ SimProgramOptions parse(std::vector<const char*> args) {
 }
 
 TEST(SimCommandLine, ReadsEveryOption) {
-    const SimProgramOptions o = parse({"--com", "4", "--baud=19200", "--address", "0", "--wire-time",
-                                       "--reply-delay", "15", "--seed", "4294967295", "--drop", "0.25",
-                                       "--corrupt=1", "--split-ms", "9", "--mute", "16,0x1A,0X68", "--silent-after",
-                                       "0"});
+    const SimProgramOptions o = parse({"--com", "4", "--baud=19200", "--address", "0", "--wire-time", "--reply-delay",
+                                       "15", "--seed", "4294967295", "--drop", "0.25", "--corrupt=1", "--split-ms", "9",
+                                       "--mute", "16,0x1A,0X68", "--silent-after", "0"});
     EXPECT_TRUE(o.pty);
     EXPECT_EQ(o.comNumber, 4);
     EXPECT_EQ(o.relay.baud, 19200);
@@ -37,12 +36,12 @@ TEST(SimCommandLine, ReadsEveryOption) {
 
 TEST(SimCommandLine, RefusesInvalidCommandLines) {
     const std::vector<std::vector<const char*>> refused = {
-        {},                                     // no line chosen
-        {"--pty", "--port", "/dev/ttyS0"},      // two lines
+        {},                                // no line chosen
+        {"--pty", "--port", "/dev/ttyS0"}, // two lines
         {"--pty", "--bogus"},
         {"--pty", "extra"},
-        {"--pty", "--baud"},                    // value missing
-        {"--pty", "--baud", "1234"},            // not a line speed
+        {"--pty", "--baud"},         // value missing
+        {"--pty", "--baud", "1234"}, // not a line speed
         {"--pty", "--baud", "96OO"},
         {"--pty", "--address", "248"},
         {"--pty", "--address", "-1"},
@@ -71,9 +70,9 @@ TEST(SimCommandLine, RefusesInvalidCommandLines) {
 
 TEST(SimCommandLine, HelpNamesEveryOption) {
     const std::string help = simUsageText();
-    for (const char* option : {"--pty", "--com", "--port", "--baud", "--address", "--wire-time", "--reply-delay",
-                               "--seed", "--drop", "--corrupt", "--split-ms", "--mute", "--silent-after", "--help",
-                               "--version"})
+    for (const char* option :
+         {"--pty", "--com", "--port", "--baud", "--address", "--wire-time", "--reply-delay", "--seed", "--drop",
+          "--corrupt", "--split-ms", "--mute", "--silent-after", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 } // namespace

@@ -66,9 +66,9 @@ TEST_F(SimFrames, StateAndAnalogRepliesCarryPinnedValuesInOrder) {
     ModbusTransaction analog = makeRequest(TransactionKind::ReadAnalogValues, 1);
     exchange(analog);
     ASSERT_TRUE(checkModbusReply(analog.tag, analog));
-    EXPECT_EQ(Bytes(analog.reply + 2, analog.reply + 4), (Bytes{0x12, 0x34}));     // word 0, high byte first
-    EXPECT_EQ(Bytes(analog.reply + 8, analog.reply + 10), (Bytes{0x40, 0x00}));    // word 3
-    EXPECT_EQ(Bytes(analog.reply + 64, analog.reply + 66), (Bytes{0xFF, 0xFE}));   // word 31
+    EXPECT_EQ(Bytes(analog.reply + 2, analog.reply + 4), (Bytes{0x12, 0x34}));   // word 0, high byte first
+    EXPECT_EQ(Bytes(analog.reply + 8, analog.reply + 10), (Bytes{0x40, 0x00}));  // word 3
+    EXPECT_EQ(Bytes(analog.reply + 64, analog.reply + 66), (Bytes{0xFF, 0xFE})); // word 31
 }
 
 TEST_F(SimFrames, StandardRegisterFunctionsReadAndWriteSeveralRegisters) {
@@ -150,7 +150,8 @@ struct AddressCase {
 };
 
 TEST(SimAddressing, AnswersOnlyItsOwnAddressUnlessSetToZero) {
-    const AddressCase cases[] = {{1, 1, true}, {1, 2, false}, {7, 7, true}, {7, 1, false}, {0, 5, true}, {0, 247, true}};
+    const AddressCase cases[] = {{1, 1, true},  {1, 2, false}, {7, 7, true},
+                                 {7, 1, false}, {0, 5, true},  {0, 247, true}};
     for (const AddressCase& c : cases) {
         SimOptions options;
         options.address = c.relayAddress;

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
-#include <poll.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -53,16 +53,14 @@ struct CurrentCase {
 
 TEST(StateCurrents, AreScaledByTheLimitAndShownWithTheDecimalPointCode) {
     const CurrentCase cases[] = {
-        {5, 0, 1, 16384, "25.0 A"},
-        {5, 0, 0, 16384, "250 A"},
-        {0, 0, 1, 16384, "0.0 A"},     // no limit: every current is zero
-        {9, 99, 0, 32767, "999 A"},    // full scale is the limit itself
-        {9, 99, 0, 65535, "1998 A"},   // the word is unsigned
-        {1, 0, 0, 32766, "99 A"},      // the division truncates
-        {2, 50, 2, 32767, "2.50 A"},
-        {9, 99, 3, 32767, "0.999 A"},  // the code is passed through unchecked
-        {9, 99, 7, 32767, "999 A"},    // an unknown code shows no decimals
-        {255, 255, 0, 65535, "51510 A"}, // bytes past the legal range do not overflow
+        {5, 0, 1, 16384, "25.0 A"},      {5, 0, 0, 16384, "250 A"},
+        {0, 0, 1, 16384, "0.0 A"},                                     // no limit: every current is zero
+        {9, 99, 0, 32767, "999 A"},                                    // full scale is the limit itself
+        {9, 99, 0, 65535, "1998 A"},                                   // the word is unsigned
+        {1, 0, 0, 32766, "99 A"},                                      // the division truncates
+        {2, 50, 2, 32767, "2.50 A"},     {9, 99, 3, 32767, "0.999 A"}, // the code is passed through unchecked
+        {9, 99, 7, 32767, "999 A"},                                    // an unknown code shows no decimals
+        {255, 255, 0, 65535, "51510 A"},                               // bytes past the legal range do not overflow
     };
     for (const CurrentCase& c : cases) {
         DeviceValues values;
@@ -71,8 +69,8 @@ TEST(StateCurrents, AreScaledByTheLimitAndShownWithTheDecimalPointCode) {
         setParameter(values, 0x32, c.decimalCode);
         for (int word = 3; word <= 6; ++word)
             setWord(values, word, c.raw);
-        for (StateItem item : {StateItem::PhaseCurrentA, StateItem::PhaseCurrentB, StateItem::PhaseCurrentC,
-                               StateItem::AverageCurrent})
+        for (StateItem item :
+             {StateItem::PhaseCurrentA, StateItem::PhaseCurrentB, StateItem::PhaseCurrentC, StateItem::AverageCurrent})
             EXPECT_EQ(valueOf(values, item), c.expected)
                 << "limit " << int(c.hundreds) << "/" << int(c.units) << " raw " << c.raw;
     }
@@ -149,8 +147,7 @@ TEST(StateMotorCounters, JoinLowAndHighWordsAsUnsigned32BitCounts) {
         const char* runTime;
     } cases[] = {
         {0x0001, 0x0002, 0x5FCD, 0x0001, "131073 часов", "1 дней 1 час 1 мин 1 сек (90061 сек)"},
-        {0x0000, 0x8000, 0xFFFF, 0xFFFF, "2147483648 часов",
-         "49710 дней 6 час 28 мин 15 сек (4294967295 сек)"},
+        {0x0000, 0x8000, 0xFFFF, 0xFFFF, "2147483648 часов", "49710 дней 6 час 28 мин 15 сек (4294967295 сек)"},
         {0xFFFF, 0x0000, 0x517F, 0x0001, "65535 часов", "0 дней 23 час 59 мин 59 сек (86399 сек)"},
     };
     for (const auto& c : cases) {
@@ -166,8 +163,8 @@ TEST(StateMotorCounters, JoinLowAndHighWordsAsUnsigned32BitCounts) {
 
 TEST(StateItems, ANeverConnectedRecordShowsZerosNormalAndNoLink) {
     const DeviceValues values;
-    const char* expected[] = {"0 A",         "0 A",          "0 A",     "0 A", "Норма",
-                              "Не работает", "0 часов", "0 дней 0 час 0 мин 0 сек (0 сек)"};
+    const char* expected[] = {"0 A",   "0 A",         "0 A",     "0 A",
+                              "Норма", "Не работает", "0 часов", "0 дней 0 час 0 мин 0 сек (0 сек)"};
     for (int code = 0; code < 8; ++code)
         EXPECT_EQ(valueOf(values, static_cast<StateItem>(code)), expected[code]) << code;
 }

@@ -59,7 +59,8 @@ std::string SimulatorProcess::readLine(int timeoutMs) {
         }
         if (out_ < 0)
             return {};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return {};
         pollfd entry{out_, POLLIN, 0};
@@ -79,7 +80,8 @@ std::string SimulatorProcess::readLine(int timeoutMs) {
 const std::string& SimulatorProcess::waitForPty(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (ptyPath_.empty()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         const std::string line = readLine(static_cast<int>(left.count()));

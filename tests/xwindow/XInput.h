@@ -21,8 +21,8 @@ struct CommandResult {
 CommandResult runScript(const QString& script, int timeoutMs = 60000);
 
 // Shell fragments for scripts.
-QString clickAt(QPoint global);        // moves the pointer there and clicks once
-QString doubleClickAt(QPoint global);  // the same with a double click
+QString clickAt(QPoint global);       // moves the pointer there and clicks once
+QString doubleClickAt(QPoint global); // the same with a double click
 // Waits (bounded) until a visible window whose title matches `titleRegex`
 // exists; prints its id.
 QString waitForWindow(const QString& titleRegex, int timeoutSeconds = 20);

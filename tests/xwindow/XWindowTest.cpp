@@ -25,18 +25,14 @@
 #include <memory>
 
 namespace {
-ProgressDialog* progressWindow()
-{
+ProgressDialog* progressWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* dialog = qobject_cast<ProgressDialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
 }
 
-QPoint centreOf(const QWidget* widget)
-{
-    return widget->mapToGlobal(widget->rect().center());
-}
+QPoint centreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
 
 constexpr const char* kProgressTitle = "^Считывание/запись параметров";
 } // namespace
@@ -49,8 +45,7 @@ class XWindowTest : public QObject {
     std::unique_ptr<FrameFixture> app_;
     int reads_ = 0;
 
-    bool start()
-    {
+    bool start() {
         relay_ = std::make_unique<SimulatedRelay>();
         if (!relay_->startPty())
             return false;
@@ -70,38 +65,34 @@ class XWindowTest : public QObject {
         return runEventLoopUntil([read] { return read->isEnabled(); });
     }
 
-    QPoint readButton() const
-    {
+    QPoint readButton() const {
         QAction* read = app_->frame.commandAction(CommandId::ReadDeviceParameters);
         return centreOf(app_->frame.toolBar()->widgetForAction(read));
     }
 
     // Runs the event loop until no transfer is running.
-    static bool transferOver(int timeoutMs = 60000)
-    {
+    static bool transferOver(int timeoutMs = 60000) {
         return runEventLoopUntil([] { return progressWindow() == nullptr; }, timeoutMs);
     }
 
 private slots:
-    void cleanup()
-    {
+    void cleanup() {
         app_.reset();
         relay_.reset();
     }
 
     // Clicks on "Считать параметры ..." while a read runs start no more reads,
     // neither during it nor after it; a click after it reads again.
-    void clicksDuringAReadAreDropped()
-    {
+    void clicksDuringAReadAreDropped() {
         ScopedScriptedPrompts prompts;
         QVERIFY(start());
         const QPoint button = readButton();
         // Two more clicks while the progress window shows; then say whether it
         // still showed after them, so they surely fell into the transfer.
-        const CommandResult clicks = runScript(clickAt(button) + waitForWindow(QString::fromUtf8(kProgressTitle)) +
-                                               QStringLiteral("xdotool click --repeat 2 --delay 150 1\n") +
-                                               screenshot(QStringLiteral("progress.png")) +
-                                               reportShown(QString::fromUtf8(kProgressTitle), QStringLiteral("during")));
+        const CommandResult clicks = runScript(
+            clickAt(button) + waitForWindow(QString::fromUtf8(kProgressTitle)) +
+            QStringLiteral("xdotool click --repeat 2 --delay 150 1\n") + screenshot(QStringLiteral("progress.png")) +
+            reportShown(QString::fromUtf8(kProgressTitle), QStringLiteral("during")));
         QVERIFY2(clicks.ok(), qPrintable(clicks.err));
         QVERIFY(transferOver());
         QCOMPARE(field(clicks.out, QStringLiteral("during")), QStringLiteral("1"));
@@ -115,13 +106,11 @@ private slots:
 
     // The window manager's close request during a transfer is refused, and
     // does not come back after it; afterwards it closes the window.
-    void closeDuringATransferIsRefused()
-    {
+    void closeDuringATransferIsRefused() {
         ScopedScriptedPrompts prompts;
         QVERIFY(start());
         const unsigned long long frameId = app_->frame.winId();
-        const CommandResult close = runScript(clickAt(readButton()) +
-                                              waitForWindow(QString::fromUtf8(kProgressTitle)) +
+        const CommandResult close = runScript(clickAt(readButton()) + waitForWindow(QString::fromUtf8(kProgressTitle)) +
                                               closeRequest(frameId) + QStringLiteral("sleep 0.3\n") +
                                               reportShown(QString::fromUtf8(kProgressTitle), QStringLiteral("during")));
         QVERIFY2(close.ok(), qPrintable(close.err));
@@ -136,8 +125,7 @@ private slots:
 
     // Outer size and position as the X server has them: the window manager
     // adds no frame (no caption buttons, no system menu) to the 280 x 60 window.
-    void progressWindowIs280x60Outside()
-    {
+    void progressWindowIs280x60Outside() {
         ScopedScriptedPrompts prompts;
         QVERIFY(start());
         const CommandResult query = runScript(
@@ -159,8 +147,7 @@ private slots:
 
     // A double click on a parameter opens the dialog; the first key typed
     // replaces the preselected default and Enter writes what was typed.
-    void editDialogTakesTheFirstKey()
-    {
+    void editDialogTakesTheFirstKey() {
         ScopedScriptedPrompts prompts;
         QVERIFY(start());
         app_->selectGroup(0, 0);
@@ -194,8 +181,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     XWindowTest test;
     return QTest::qExec(&test, argc, argv);
