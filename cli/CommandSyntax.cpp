@@ -2,7 +2,8 @@
 
 OptionSyntaxes lineOptionSyntaxes(const char* traceName) {
     return {
-        {"--port", "COMn|PATH", "the relay's line: COM1..COM30 (port mapping) or a tty path (default COM1)"},
+        {"--port", "COMn|PATH",
+         "the relay's line: COM1..COM30 (port mapping), a tty path or tcp://HOST:PORT (a gateway; default COM1)"},
         {"--address", "A", "the relay's Modbus address 1..247 (default 1)"},
         {"--baud", "B", "9600, 19200, 38400, 57600 or 115200 (default 9600)"},
         {traceName, nullptr, "print every request and reply on stderr"},

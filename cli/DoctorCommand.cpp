@@ -11,6 +11,8 @@
 #include "platform/Clock.h"
 #include "platform/LineDiagnosis.h"
 #include "platform/PortNames.h"
+#include "platform/TcpConnect.h"
+#include "platform/TcpEndpoint.h"
 #include "platform/UsbLatency.h"
 
 #include <atomic>
@@ -84,6 +86,43 @@ int exchange(SerialPort& port, int address) {
     return kExitNoReply;
 }
 
+// Opens the line, makes the test exchange and gives the verdict.
+int openAndExchange(int comNumber, const std::string& path, int speedIndex, int address, const char* opened) {
+    SerialPort port(comNumber == 0 ? 1 : comNumber, speedIndex);
+    if (comNumber == 0)
+        port.setDevicePath(path);
+    if (!port.openPort()) { // the port layer has printed why
+        field("open", "failed: " + port.lastOpenError().detail());
+        field("verdict", "not usable");
+        return kExitOpenFailed;
+    }
+    field("open", opened);
+    const int status = exchange(port, address);
+    port.closePort();
+    field("verdict", status == 0 ? "usable" : "opens, but the relay does not answer");
+    return status;
+}
+
+// A line behind a gateway: the endpoint, what its host resolves to, the
+// connection and the exchange.
+int diagnoseGateway(const LineTarget& target, int comNumber, const std::string& path, int speedIndex, int address) {
+    if (target.kind == LineTarget::Kind::Invalid) {
+        field("gateway", "invalid: " + target.problem);
+        field("verdict", "not usable");
+        return kExitOpenFailed;
+    }
+    field("gateway", "host " + target.endpoint.host + ", TCP port " + std::to_string(target.endpoint.port));
+    std::string error;
+    const auto addresses = resolvedAddresses(target.endpoint, error);
+    if (!addresses) {
+        field("resolves", "failed: " + error);
+        field("verdict", "not usable");
+        return kExitOpenFailed;
+    }
+    field("resolves", *addresses);
+    return openAndExchange(comNumber, path, speedIndex, address, "connected");
+}
+
 int runDoctor(const ParsedCommandLine& args) {
     const std::string operand = args.operands().empty() ? "COM1" : args.operands().front();
     const int address = static_cast<int>(numericOption(args, "--address", 1, 247, 1));
@@ -99,11 +138,14 @@ int runDoctor(const ParsedCommandLine& args) {
         path = resolvePortName(comNumber);
         struct stat link {};
         const bool mapped = lstat(portMappingLink(comNumber).c_str(), &link) == 0;
-        field("port", operand + (mapped ? " -> mapping link " + path
+        const char* kind = S_ISREG(link.st_mode) ? " -> port file " : " -> mapping link ";
+        field("port", operand + (mapped ? kind + path
                                         : " -> " + path + " (no mapping link in " + portMappingDirectory() + ")"));
     } else {
         field("port", path);
     }
+    if (const LineTarget target = lineTargetOf(path); target.kind != LineTarget::Kind::Device)
+        return diagnoseGateway(target, comNumber, path, speedIndex, address);
     const LineDiagnosis d = diagnoseLine(path);
     if (!d.exists) {
         field("device", "missing: " + path + " leads to no device node");
@@ -119,33 +161,22 @@ int runDoctor(const ParsedCommandLine& args) {
                          ? std::to_string(*d.latencyTimerMs) + " ms" +
                                (*d.latencyTimerMs > kMaxLatencyTimerMs ? " (above 4 ms: replies split)" : "")
                          : "no latency timer (not a USB adapter)");
-
-    SerialPort port(comNumber == 0 ? 1 : comNumber, speedIndex);
-    if (comNumber == 0)
-        port.setDevicePath(path);
-    if (!port.openPort()) { // the port layer has printed why
-        field("open", "failed: " + port.lastOpenError().detail());
-        field("verdict", "not usable");
-        return kExitOpenFailed;
-    }
-    field("open", "ok");
-    const int status = exchange(port, address);
-    port.closePort();
-    field("verdict", status == 0 ? "usable" : "opens, but the relay does not answer");
-    return status;
+    return openAndExchange(comNumber, path, speedIndex, address, "ok");
 }
 
 CommandRegistration registration{
     {
         .name = "doctor",
-        .operands = "[COMn|PATH]",
+        .operands = "[COMn|PATH|tcp://HOST:PORT]",
         .minOperands = 0,
         .maxOperands = 1,
         .brief = "diagnoses a serial line",
         .summary = "Diagnoses one line (default COM1): where COMn leads, the device node, its driver and\n"
                    "/dev/serial/by-id name, owner, group and mode and whether this user can open it, which\n"
                    "processes hold it, a USB adapter's latency timer, and one ReadState exchange with its round\n"
-                   "trip. Exit status 0 when the relay answered, 2 when the line cannot be opened, 3 when it\n"
+                   "trip. For a line behind a gateway (tcp://HOST:PORT, or a port file holding it): the host\n"
+                   "and port, the addresses the host resolves to, whether it connects, and the exchange.\n"
+                   "Exit status 0 when the relay answered, 2 when the line cannot be opened, 3 when it\n"
                    "opens but the relay does not answer.",
         .options =
             {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -38,21 +39,31 @@ void RelayServer::run() {
     prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
     RequestFramer framer;
     for (;;) {
-        pollfd entries[2] = {{line_.fd(), POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
+        // A descriptor of -1 (no TCP client yet, or no listener) is not polled.
+        pollfd entries[3] = {{line_.fd(), POLLIN, 0}, {stop_.fd(), POLLIN, 0}, {line_.listenerFd(), POLLIN, 0}};
         const struct timespec silence = timeUntil(Clock::now() + silenceTime());
-        const int result = ppoll(entries, 2, framer.pending() ? &silence : nullptr, nullptr);
+        const int result = ppoll(entries, 3, framer.pending() ? &silence : nullptr, nullptr);
         if (result < 0 && errno == EINTR)
             continue;
         if (result < 0 || entries[1].revents != 0)
             break;
+        if (entries[2].revents != 0) {
+            if (line_.acceptClient())
+                framer = RequestFramer{};
+            continue;
+        }
         if (result == 0) {
             if (auto request = framer.silence())
                 serve(*request);
             noteIncomplete(framer);
             continue;
         }
-        if (!readLine(framer))
-            break;
+        if (!readLine(framer)) {
+            if (!line_.isTcp())
+                break;
+            line_.dropClient(); // the client went away; wait for the next
+            framer = RequestFramer{};
+        }
     }
     running_ = false;
 }
@@ -95,7 +106,17 @@ void RelayServer::serve(const RequestBytes& request) {
     sendReply(reply);
 }
 
+// Counts the replies sent over TCP; true for the one to be cut off.
+bool RelayServer::dropsThisReply() {
+    return line_.isTcp() && line_.fd() >= 0 && ++tcpReplies_ == options_.tcpDropAfter;
+}
+
 bool RelayServer::sendReply(const RequestBytes& reply) {
+    if (dropsThisReply()) {
+        writeAll(reply.data(), reply.size() / 2);
+        line_.dropClient();
+        return false;
+    }
     if (options_.wireTime)
         return sendPaced(reply, Clock::now());
     const std::size_t half = options_.splitMs > 0 ? reply.size() / 2 : reply.size();
@@ -124,7 +145,8 @@ bool RelayServer::sendPaced(const RequestBytes& reply, Clock::time_point start) 
 
 bool RelayServer::writeAll(const std::uint8_t* bytes, std::size_t count) {
     while (count > 0) {
-        const ssize_t written = write(line_.fd(), bytes, count);
+        const ssize_t written =
+            line_.isTcp() ? send(line_.fd(), bytes, count, MSG_NOSIGNAL) : write(line_.fd(), bytes, count);
         if (written > 0) {
             bytes += written;
             count -= static_cast<std::size_t>(written);

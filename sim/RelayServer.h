@@ -1,6 +1,8 @@
 // Serves a line for a RelayDevice on a thread of its own: reads and frames
 // the requests, and sends each reply with the line's timing (request wire
-// time, reply delay, byte pacing, the split pause).
+// time, reply delay, byte pacing, the split pause). On a TCP line it serves
+// one client after another and can drop a connection in the middle of a
+// reply (SimOptions::tcpDropAfter).
 #pragma once
 
 #include "sim/RelayDevice.h"
@@ -26,6 +28,7 @@ private:
 
     void run();
     bool readLine(RequestFramer& framer);
+    bool dropsThisReply();
     void serve(const RequestBytes& request);
     void noteIncomplete(const RequestFramer& framer);
     bool sendReply(const RequestBytes& reply);
@@ -39,6 +42,7 @@ private:
     SerialLine line_;
     StopEvent stop_;
     long incompleteSeen_ = 0;
+    long tcpReplies_ = 0;
     std::atomic<bool> running_{true};
     std::thread thread_;
 };

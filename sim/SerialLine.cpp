@@ -2,11 +2,16 @@
 
 #include "sim/BaudRates.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
@@ -21,6 +26,8 @@ bool setNonBlocking(int fd) {
 } // namespace
 
 bool SerialLine::runsAt(int baud) const {
+    if (isTcp())
+        return true; // the gateway's serial side runs at whatever it was set to
     termios settings{};
     const auto speed = termiosSpeed(baud);
     return speed && tcgetattr(fd_, &settings) == 0 && cfgetospeed(&settings) == *speed;
@@ -50,13 +57,14 @@ SerialLine::~SerialLine() { close(); }
 
 SerialLine::SerialLine(SerialLine&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), heldSlave_(std::exchange(other.heldSlave_, -1)),
-      path_(std::move(other.path_)) {}
+      listener_(std::exchange(other.listener_, -1)), path_(std::move(other.path_)) {}
 
 SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
         heldSlave_ = std::exchange(other.heldSlave_, -1);
+        listener_ = std::exchange(other.listener_, -1);
         path_ = std::move(other.path_);
     }
     return *this;
@@ -67,8 +75,52 @@ void SerialLine::close() {
         ::close(heldSlave_);
     if (fd_ >= 0)
         ::close(fd_);
-    heldSlave_ = fd_ = -1;
+    if (listener_ >= 0)
+        ::close(listener_);
+    heldSlave_ = fd_ = listener_ = -1;
     path_.clear();
+}
+
+bool SerialLine::listenTcp(int port, std::string& error) {
+    close();
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener_ < 0) {
+        error = systemError("socket");
+        return false;
+    }
+    const int on = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 4) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        error = systemError("cannot listen on 127.0.0.1:" + std::to_string(port));
+        close();
+        return false;
+    }
+    path_ = "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    return true;
+}
+
+bool SerialLine::acceptClient() {
+    const int client = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (client < 0)
+        return false;
+    const int on = 1;
+    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    dropClient();
+    fd_ = client;
+    return true;
+}
+
+void SerialLine::dropClient() {
+    if (fd_ >= 0 && isTcp()) {
+        ::close(fd_);
+        fd_ = -1;
+    }
 }
 
 bool SerialLine::openPty(int baud, std::string& error) {

@@ -59,6 +59,10 @@ const std::map<std::string, ValueHandler>& valueOptions() {
                  throw SimUsageError(n + ": empty path");
              o.portPath = v;
          }},
+        {"--tcp", [](SimProgramOptions& o, const std::string& n,
+                     const std::string& v) { o.tcpPort = static_cast<int>(parseInteger(n, v, 0, 65535)); }},
+        {"--tcp-drop-after", [](SimProgramOptions& o, const std::string& n,
+                                const std::string& v) { o.relay.tcpDropAfter = parseInteger(n, v, 1, 2147483647L); }},
         {"--parameters",
          [](SimProgramOptions& o, const std::string& n, const std::string& v) {
              if (v.empty())
@@ -99,10 +103,13 @@ const std::map<std::string, ValueHandler>& valueOptions() {
 }
 
 void checkLineChoice(const SimProgramOptions& options) {
-    if (options.pty && !options.portPath.empty())
-        throw SimUsageError("--pty/--com and --port exclude each other");
-    if (!options.pty && options.portPath.empty())
-        throw SimUsageError("choose a line: --pty, --com N or --port PATH");
+    const bool tcp = options.tcpPort >= 0;
+    if (static_cast<int>(options.pty) + static_cast<int>(!options.portPath.empty()) + static_cast<int>(tcp) > 1)
+        throw SimUsageError("--pty/--com, --port and --tcp exclude each other");
+    if (!options.pty && options.portPath.empty() && !tcp)
+        throw SimUsageError("choose a line: --pty, --com N, --port PATH or --tcp PORT");
+    if (!tcp && options.relay.tcpDropAfter > 0)
+        throw SimUsageError("--tcp-drop-after needs --tcp");
 }
 } // namespace
 
@@ -159,13 +166,16 @@ SimProgramOptions parseSimCommandLine(int argc, const char* const* argv) {
 }
 
 std::string simUsageText() {
-    return "Usage: zelt-sim (--pty [--com N] | --port PATH) [options]\n"
+    return "Usage: zelt-sim (--pty [--com N] | --port PATH | --tcp PORT) [options]\n"
            "A simulated relay answering Modbus RTU on a serial line.\n"
            "\n"
            "Line:\n"
            "  --pty              create a pseudo-terminal and print 'PTY <path>'\n"
            "  --com N            also link it as COMN (1..30) in the port mapping; implies --pty\n"
            "  --port PATH        serve a real serial line; prints 'PORT <path>' once serving\n"
+           "  --tcp PORT         act as a serial-to-Ethernet gateway on 127.0.0.1:PORT (0 picks a\n"
+           "                     free port) and print 'TCP tcp://127.0.0.1:<port>'; one client at a\n"
+           "                     time, a new client replaces the connected one\n"
            "  --baud B           1200..230400 (default 9600), 8 data bits, 2 stop bits, no parity\n"
            "  --address A        slave address 1..247; 0 answers every address (default 1)\n"
            "  --wire-time        behave as a real line at the baud: wait the request's wire time,\n"
@@ -182,6 +192,7 @@ std::string simUsageText() {
            "  --split-ms MS      pause MS in the middle of every reply\n"
            "  --mute LIST        parameter numbers (decimal or 0x-hex, comma-separated) never answered\n"
            "  --silent-after N   stop answering after N replies\n"
+           "  --tcp-drop-after N with --tcp: close the connection in the middle of the N-th reply (once)\n"
            "\n"
            "  --help             show this text\n"
            "  --version          show the version\n"

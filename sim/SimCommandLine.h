@@ -11,6 +11,7 @@ struct SimProgramOptions {
     bool pty = false;           // --pty (also implied by --com)
     int comNumber = 0;          // --com N: link COMn to the pseudo-terminal; 0 = none
     std::string portPath;       // --port PATH
+    int tcpPort = -1;           // --tcp PORT: serve 127.0.0.1:PORT (0 = a free port); -1 = not over TCP
     std::string parametersPath; // --parameters FILE.prm: the memory to start with
     bool help = false;          // --help: print the options and end
     bool version = false;       // --version: print the version and end

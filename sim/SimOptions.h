@@ -16,6 +16,7 @@ struct SimOptions {
     int splitMs = 0;               // pause of this many ms in the middle of each reply (0 = none)
     std::set<int> mutedParameters; // parameter numbers whose 0x03/0x10 requests never answer
     long silentAfter = -1;         // stop answering after this many replies (-1 = never)
+    long tcpDropAfter = -1;        // over TCP: close the connection in the middle of this reply (once; -1 = never)
 };
 
 struct SimStats {

@@ -8,15 +8,22 @@ SimulatedRelay::SimulatedRelay(SimOptions options)
 
 SimulatedRelay::~SimulatedRelay() { stop(); }
 
-bool SimulatedRelay::startPty() { return start(true, {}); }
+bool SimulatedRelay::startPty() {
+    return start([this](SerialLine& line) { return line.openPty(options_.baud, error_); });
+}
 
-bool SimulatedRelay::startOnPath(const std::string& ttyPath) { return start(false, ttyPath); }
+bool SimulatedRelay::startOnPath(const std::string& ttyPath) {
+    return start([&](SerialLine& line) { return line.openPath(ttyPath, options_.baud, error_); });
+}
 
-bool SimulatedRelay::start(bool pty, const std::string& ttyPath) {
+bool SimulatedRelay::startTcp(int port) {
+    return start([&](SerialLine& line) { return line.listenTcp(port, error_); });
+}
+
+bool SimulatedRelay::start(const std::function<bool(SerialLine&)>& open) {
     stop();
     SerialLine line;
-    const bool opened = pty ? line.openPty(options_.baud, error_) : line.openPath(ttyPath, options_.baud, error_);
-    if (!opened)
+    if (!open(line))
         return false;
     path_ = line.path();
     server_ = std::make_unique<RelayServer>(*device_, options_, std::move(line));

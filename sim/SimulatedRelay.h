@@ -8,8 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+
+class SerialLine;
 
 class RelayDevice;
 class RelayServer;
@@ -25,7 +28,10 @@ public:
     bool startPty();
     // Serves a real line (or any tty path), raw 8N2 at options.baud.
     bool startOnPath(const std::string& ttyPath);
-    // The path the master under test opens, e.g. /dev/pts/7 (for startOnPath, the path served).
+    // Serves as a gateway on 127.0.0.1:port (0 picks a free port).
+    bool startTcp(int port);
+    // The path the master under test opens, e.g. /dev/pts/7 (for startOnPath,
+    // the path served; for startTcp, "tcp://127.0.0.1:<port>").
     const std::string& ptyPath() const;
     // Why the last start failed.
     const std::string& lastError() const;
@@ -44,7 +50,7 @@ public:
     SimStats stats() const;
 
 private:
-    bool start(bool pty, const std::string& ttyPath);
+    bool start(const std::function<bool(SerialLine&)>& open);
 
     SimOptions options_;
     std::string path_;

@@ -1,4 +1,5 @@
-// zelt-sim: a simulated relay on a pseudo-terminal or a real serial line.
+// zelt-sim: a simulated relay on a pseudo-terminal, a real serial line or
+// behind a simulated TCP gateway.
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterFile.h"
 #include "sim/ComPortLink.h"
@@ -53,7 +54,9 @@ int serve(const SimProgramOptions& options) {
         for (int row = 0; row < kParameterCount; ++row)
             relay.setParameter(catalogueRow(row).number, values[row]);
     }
-    const bool started = options.pty ? relay.startPty() : relay.startOnPath(options.portPath);
+    const bool started = options.pty            ? relay.startPty()
+                         : options.tcpPort >= 0 ? relay.startTcp(options.tcpPort)
+                                                : relay.startOnPath(options.portPath);
     if (!started) {
         std::cerr << "zelt-sim: " << relay.lastError() << '\n';
         return kFailureExit;
@@ -64,7 +67,7 @@ int serve(const SimProgramOptions& options) {
         std::cerr << "zelt-sim: " << error << '\n';
         return kFailureExit;
     }
-    std::cout << (options.pty ? "PTY " : "PORT ") << relay.ptyPath() << std::endl;
+    std::cout << (options.pty ? "PTY " : options.tcpPort >= 0 ? "TCP " : "PORT ") << relay.ptyPath() << std::endl;
     if (!link.linkPath().empty())
         std::cerr << "zelt-sim: COM" << options.comNumber << " -> " << relay.ptyPath() << '\n';
     if (!waitForEnd(relay, signals)) {

@@ -60,8 +60,11 @@ bool PortReader::collect(ModbusTransaction& transaction) {
             if (got >= 0)
                 continue;
         }
-        // Hang-up, error or end of file: nothing more will come in this window.
+        // Hang-up, error or end of file: nothing more will come in this window,
+        // and bytes cut off by the line's loss are no reply (it counts as
+        // missing, not as a bad one).
         context_.lineLost = true;
+        transaction.replyLength = 0;
         return !sleepUnlessSetUntil(stop, silenceEnd);
     }
 }

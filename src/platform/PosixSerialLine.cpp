@@ -1,9 +1,12 @@
 #include "platform/PosixSerialLine.h"
 
+#include "platform/TcpConnect.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 speed_t baudConstant(int baud) {
@@ -53,6 +56,22 @@ PosixSerialLine::~PosixSerialLine() { close(); }
 
 SerialOpenError PosixSerialLine::open(const std::string& path, int baud) {
     close();
+    const LineTarget target = lineTargetOf(path);
+    if (target.kind == LineTarget::Kind::Invalid)
+        return {SerialErrorKind::Other, EINVAL, target.problem, path};
+    if (target.kind == LineTarget::Kind::Device)
+        return openDevice(path, baud);
+    SerialOpenError error;
+    fd_ = connectTcp(target.endpoint, path, error);
+    if (fd_ < 0)
+        return error;
+    tcp_ = true;
+    path_ = path;
+    baud_ = baud;
+    return {};
+}
+
+SerialOpenError PosixSerialLine::openDevice(const std::string& path, int baud) {
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
         return makeOpenError(errno, path);
@@ -77,8 +96,17 @@ SerialOpenError PosixSerialLine::reopen() {
 }
 
 void PosixSerialLine::discardInput() {
-    if (fd_ >= 0)
+    if (fd_ < 0)
+        return;
+    if (!tcp_) {
         tcflush(fd_, TCIFLUSH);
+        return;
+    }
+    // Stops at an empty socket, an error or the end of the stream; the
+    // reader sees the latter two again.
+    std::uint8_t waste[512];
+    while (recv(fd_, waste, sizeof waste, MSG_DONTWAIT) > 0) {
+    }
 }
 
 SerialOpenError PosixSerialLine::configure(const std::string& path, int baud) {
@@ -115,11 +143,13 @@ void PosixSerialLine::close() {
     ::close(fd_); // also releases the flock
     fd_ = -1;
     saved_ = false;
+    tcp_ = false;
 }
 
 PosixSerialLine::IoResult PosixSerialLine::write(const std::uint8_t* bytes, std::size_t length) {
     for (;;) {
-        const ssize_t written = ::write(fd_, bytes, length);
+        // A connection the gateway closed fails with EPIPE instead of a SIGPIPE.
+        const ssize_t written = tcp_ ? ::send(fd_, bytes, length, MSG_NOSIGNAL) : ::write(fd_, bytes, length);
         if (written >= 0)
             return {written, SerialErrorKind::None};
         if (errno != EINTR)
@@ -133,7 +163,7 @@ PosixSerialLine::IoResult PosixSerialLine::read(std::uint8_t* buffer, std::size_
         if (got > 0 || capacity == 0)
             return {got, SerialErrorKind::None};
         // A non-blocking raw tty without data fails with EAGAIN; end of file
-        // means the line was hung up.
+        // means the line was hung up (or the gateway closed the connection).
         if (got == 0)
             return {-1, SerialErrorKind::Gone};
         if (errno != EINTR)

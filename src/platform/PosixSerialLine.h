@@ -6,6 +6,12 @@
 // CLOCAL|CREAD, the requested baud rate, no software or hardware flow
 // control. The settings found are restored on close.
 //
+// A path "tcp://HOST:PORT", or a regular file holding that text in place of
+// a tty, is a line behind a serial-to-Ethernet gateway: the same frames go
+// over a TCP connection (see TcpConnect.h), read and written through the
+// same calls; there are no line settings, and the baud rate only sets the
+// timing the line's users derive from it.
+//
 // Not thread-safe by itself: open, reopen and close happen on one thread
 // while no other thread uses the line; read and write may then run on
 // different threads.
@@ -29,15 +35,17 @@ public:
     // on success.
     SerialOpenError open(const std::string& path, int baud);
     // Closes the line and opens the path and speed of the last successful
-    // open again (a line that hung up and came back); on failure the line
-    // stays closed and a later reopen tries the same path.
+    // open again (a line that hung up and came back, a gateway that dropped
+    // the connection); on failure the line stays closed and a later reopen
+    // tries the same path.
     SerialOpenError reopen();
     void close();
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     int baud() const { return baud_; }
+    bool isTcp() const { return tcp_; }
 
-    // Drops whatever input waits in the driver.
+    // Drops whatever input waits in the driver (or the socket).
     void discardInput();
 
     // Non-blocking: the number of bytes moved (0 when the line would block),
@@ -51,8 +59,10 @@ public:
 
 private:
     SerialOpenError configure(const std::string& path, int baud);
+    SerialOpenError openDevice(const std::string& path, int baud);
 
     int fd_ = -1;
+    bool tcp_ = false;
     bool saved_ = false;
     std::string path_;
     int baud_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/SerialError.h"
 
+#include "platform/TcpEndpoint.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -26,6 +28,7 @@ SerialErrorKind serialErrorKind(int errnoValue) {
     case EIO:
     case EPIPE:
     case ENOTCONN:
+    case ECONNRESET:
         return SerialErrorKind::Gone;
     default:
         return SerialErrorKind::Other;
@@ -44,6 +47,8 @@ const char* serialErrorText(SerialErrorKind kind) {
         return "порт уже используется другим устройством или программой";
     case SerialErrorKind::Gone:
         return "устройство отключено";
+    case SerialErrorKind::Network:
+        return "нет соединения со шлюзом";
     case SerialErrorKind::Other:
         break;
     }
@@ -51,10 +56,17 @@ const char* serialErrorText(SerialErrorKind kind) {
 }
 
 namespace {
-// "<link> -> <device>" for a link in the port mapping, else the path itself.
+// "<link> -> <device>" for a link in the port mapping, "<file> -> tcp://..."
+// for a port file, else the path itself.
 std::string describedPath(const std::string& path) {
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+    if (lstat(path.c_str(), &info) != 0)
+        return path;
+    if (S_ISREG(info.st_mode)) {
+        const LineTarget target = lineTargetOf(path);
+        return target.kind == LineTarget::Kind::Tcp ? path + " -> " + target.endpoint.text() : path;
+    }
+    if (!S_ISLNK(info.st_mode))
         return path;
     char target[PATH_MAX];
     const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);

@@ -4,7 +4,8 @@
 
 #include <string>
 
-enum class SerialErrorKind { None, NotFound, Permission, Busy, Gone, Other };
+// Network: a line behind a gateway whose connection could not be made.
+enum class SerialErrorKind { None, NotFound, Permission, Busy, Gone, Other, Network };
 
 SerialErrorKind serialErrorKind(int errnoValue);
 // A short Russian explanation of the kind, for message details.
@@ -17,7 +18,8 @@ struct SerialOpenError {
     int errnoValue = 0;
     std::string reason;     // strerror text, or what check failed
     std::string devicePath; // the tty path tried (after COMn mapping)
-    // "<path>: <explanation> (<reason>)", for the open-error message's detail.
+    // "<path>: <explanation> (<reason>)", for the open-error message's detail;
+    // a mapping link or port file shows where it leads ("<path> -> <target>").
     std::string detail() const;
 };
 

@@ -85,7 +85,7 @@ const std::string& SimulatorProcess::waitForPty(int timeoutMs) {
         if (left.count() <= 0)
             break;
         const std::string line = readLine(static_cast<int>(left.count()));
-        if (line.rfind("PTY ", 0) == 0)
+        if (line.rfind("PTY ", 0) == 0 || line.rfind("TCP ", 0) == 0)
             ptyPath_ = line.substr(4);
         else if (line.empty())
             break;

@@ -19,8 +19,8 @@ public:
 
     // The next stdout line, or "" after `timeoutMs` or at end of output.
     std::string readLine(int timeoutMs = 5000);
-    // Reads stdout up to the "PTY <path>" line; the path, or "" when none
-    // came within `timeoutMs`. ptyPath() keeps it.
+    // Reads stdout up to the "PTY <path>" line (or "TCP tcp://..." for --tcp);
+    // the path, or "" when none came within `timeoutMs`. ptyPath() keeps it.
     const std::string& waitForPty(int timeoutMs = 5000);
     const std::string& ptyPath() const { return ptyPath_; }
 
