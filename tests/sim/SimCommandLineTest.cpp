@@ -30,6 +30,10 @@ TEST(SimCommandLine, ReadsEveryOption) {
     const SimProgramOptions port = parse({"--port", "/dev/ttyUSB0"});
     EXPECT_FALSE(port.pty);
     EXPECT_EQ(port.portPath, "/dev/ttyUSB0");
+    const SimProgramOptions tcp = parse({"--tcp", "0", "--tcp-drop-after=3"});
+    EXPECT_FALSE(tcp.pty);
+    EXPECT_EQ(tcp.tcpPort, 0);
+    EXPECT_EQ(tcp.relay.tcpDropAfter, 3);
     EXPECT_TRUE(parse({"--pty", "--help", "--bogus"}).help);
     EXPECT_TRUE(parse({"--version", "--bogus"}).version);
 }
@@ -59,6 +63,11 @@ TEST(SimCommandLine, RefusesInvalidCommandLines) {
         {"--pty", "--seed", "4294967296"},
         {"--pty=yes"},
         {"--port", ""},
+        {"--tcp", "65536"},
+        {"--tcp", "502", "--pty"},
+        {"--tcp", "502", "--port", "/dev/ttyS0"},
+        {"--pty", "--tcp-drop-after", "2"}, // only a TCP line can drop its connection
+        {"--tcp", "0", "--tcp-drop-after", "0"},
     };
     for (const auto& args : refused) {
         std::string line;
@@ -72,7 +81,7 @@ TEST(SimCommandLine, HelpNamesEveryOption) {
     const std::string help = simUsageText();
     for (const char* option :
          {"--pty", "--com", "--port", "--baud", "--address", "--wire-time", "--reply-delay", "--seed", "--drop",
-          "--corrupt", "--split-ms", "--mute", "--silent-after", "--help", "--version"})
+          "--corrupt", "--split-ms", "--mute", "--silent-after", "--tcp", "--tcp-drop-after", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 } // namespace
