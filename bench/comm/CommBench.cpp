@@ -1,6 +1,8 @@
 // How close the port runs to its own pace: mean transaction time against the
 // floor set by its waits and the wire, at 9600 and 115200 baud against the
-// simulated relay with wire timing; and how far the workers' 1, 4, 8 and
+// simulated relay with wire timing, on a pseudo-terminal and over a TCP
+// connection to the relay's simulated gateway on the loopback address (and
+// the TCP line's means against the pseudo-terminal's); and how far the workers' 1, 4, 8 and
 // 20 ms waits overshoot with lowered timer slack against the default slack,
 // measured in the same run.
 //
@@ -13,9 +15,11 @@
 #include "sim/SimulatedRelay.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -45,16 +49,19 @@ struct Sent {
     unsigned kind;
 };
 
+using KindMeans = std::array<double, 2>; // ReadState, ReadAnalogValues
+
 // Polls ReadState and ReadAnalogValues until `transactions` have finished;
 // the time of one transaction is from its hand-over to the next one's.
-bool measureTransactions(int baud, int speedIndex, int transactions) {
+// The mean of each kind, or nothing when the line did not open.
+std::optional<KindMeans> measureTransactions(int baud, int speedIndex, int transactions, bool overTcp) {
     SimOptions options;
     options.baud = baud;
     options.wireTime = true;
     SimulatedRelay relay(options);
-    if (!relay.startPty()) {
+    if (!(overTcp ? relay.startTcp(0) : relay.startPty())) {
         std::fprintf(stderr, "simulator: %s\n", relay.lastError().c_str());
-        return false;
+        return std::nullopt;
     }
     SerialPort port(1, speedIndex);
     port.setDevicePath(relay.ptyPath());
@@ -77,7 +84,7 @@ bool measureTransactions(int baud, int speedIndex, int transactions) {
     }
     finishedCount = 0;
     if (!port.openPort())
-        return false;
+        return std::nullopt;
     while (finishedCount < transactions + 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     port.closePort();
@@ -90,14 +97,27 @@ bool measureTransactions(int baud, int speedIndex, int transactions) {
         ++slot.count;
     }
     const SimStats stats = relay.stats();
-    std::printf("%6d baud, %d transactions (%ld replies, %ld incomplete requests):\n", baud, transactions,
-                stats.replies, stats.incomplete);
+    std::printf("%6d baud %s, %d transactions (%ld replies, %ld incomplete requests):\n", baud,
+                overTcp ? "over TCP" : "on a pseudo-terminal", transactions, stats.replies, stats.incomplete);
     const TransactionKind kinds[2] = {TransactionKind::ReadState, TransactionKind::ReadAnalogValues};
+    KindMeans means{};
     for (int k = 0; k < 2; ++k) {
         const double floor = floorMs(kinds[k], baud);
+        means[static_cast<std::size_t>(k)] = timing[k].mean();
         std::printf("  %-16s mean %7.2f ms  floor %7.2f ms  ratio %.3f\n", k == 0 ? "ReadState" : "ReadAnalogValues",
                     timing[k].mean(), floor, timing[k].mean() / floor);
     }
+    return means;
+}
+
+// The same line speed on both lines, measured one after the other.
+bool measureBothLines(int baud, int speedIndex, int transactions) {
+    const auto pty = measureTransactions(baud, speedIndex, transactions, false);
+    const auto tcp = measureTransactions(baud, speedIndex, transactions, true);
+    if (!pty || !tcp)
+        return false;
+    std::printf("  TCP / pseudo-terminal: ReadState %.3f  ReadAnalogValues %.3f\n", (*tcp)[0] / (*pty)[0],
+                (*tcp)[1] / (*pty)[1]);
     return true;
 }
 
@@ -136,7 +156,7 @@ int main(int argc, char** argv) {
     const int transactions = benchArgument(argc, argv, "--transactions", 200);
     const int sleeps = benchArgument(argc, argv, "--sleeps", 100);
     std::printf("transaction time / floor (target <= 1.05):\n");
-    if (!measureTransactions(9600, 0, transactions) || !measureTransactions(115200, 4, transactions))
+    if (!measureBothLines(9600, 0, transactions) || !measureBothLines(115200, 4, transactions))
         return 1;
     measureSleeps(sleeps);
     return 0;

@@ -85,9 +85,10 @@ std::optional<std::string> resolvedAddresses(const TcpEndpoint& endpoint, std::s
     std::string text;
     for (const addrinfo* address = found; address; address = address->ai_next) {
         char shown[INET6_ADDRSTRLEN] = {};
-        const void* raw = address->ai_family == AF_INET6
-                              ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(address->ai_addr)->sin6_addr)
-                              : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(address->ai_addr)->sin_addr);
+        const void* raw =
+            address->ai_family == AF_INET6
+                ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(address->ai_addr)->sin6_addr)
+                : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(address->ai_addr)->sin_addr);
         if (inet_ntop(address->ai_family, raw, shown, sizeof shown))
             text += (text.empty() ? "" : ", ") + std::string(shown);
     }

@@ -89,7 +89,8 @@ LineTarget lineTargetOf(const std::string& path) {
         if (auto endpoint = parseTcpEndpoint(text))
             return {LineTarget::Kind::Tcp, *endpoint, {}};
     }
-    return {LineTarget::Kind::Invalid, {},
+    return {LineTarget::Kind::Invalid,
+            {},
             text.empty() ? "файл порта пуст, а должен содержать tcp://HOST:PORT"
                          : "файл порта должен содержать tcp://HOST:PORT, а содержит «" + excerpt(text) + "»"};
 }

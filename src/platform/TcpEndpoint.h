@@ -8,8 +8,8 @@
 #include <string_view>
 
 struct TcpEndpoint {
-    std::string host; // a name or an address; an IPv6 address without its brackets
-    int port = 0;     // 1..65535
+    std::string host;         // a name or an address; an IPv6 address without its brackets
+    int port = 0;             // 1..65535
     std::string text() const; // "tcp://HOST:PORT"
 };
 

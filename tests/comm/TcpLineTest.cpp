@@ -116,7 +116,8 @@ TEST(TcpLine, ConnectionsThatCannotBeMadeSayWhyAndLeaveTheLineClosed) {
         const char* reason;
     } cases[] = {
         {refused, SerialErrorKind::Network, "шлюз отказал в соединении"},
-        {"tcp://zelt-no-such-gateway.invalid:502", SerialErrorKind::Network, "имя zelt-no-such-gateway.invalid не найдено"},
+        {"tcp://zelt-no-such-gateway.invalid:502", SerialErrorKind::Network,
+         "имя zelt-no-such-gateway.invalid не найдено"},
         {"tcp://127.0.0.1:0", SerialErrorKind::Other, "не адрес вида tcp://HOST:PORT"},
         {"tcp://127.0.0.1", SerialErrorKind::Other, "не адрес вида tcp://HOST:PORT"},
     };

@@ -31,9 +31,7 @@ protected:
         fs::remove_all(config);
     }
 
-    void writePortFile(const std::string& text) const {
-        std::ofstream(portMappingLink(kCom), std::ios::trunc) << text;
-    }
+    void writePortFile(const std::string& text) const { std::ofstream(portMappingLink(kCom), std::ios::trunc) << text; }
 
     // Starts the relay behind a gateway, names it in COM7's port file and connects.
     void start(SimOptions options = fastRelay()) {
@@ -159,8 +157,9 @@ TEST_F(GatewayLink, ZeltctlReachesTheGatewayByAddressAndByPortFile) {
     EXPECT_EQ(doctor.exitCode, 0) << doctor.out << doctor.err;
     const std::string port = address.substr(address.rfind(':') + 1);
     for (const std::string& line :
-         {"port       COM7 -> port file " + portMappingLink(kCom) + "\n", "gateway    host 127.0.0.1, TCP port " + port + "\n",
-          std::string("resolves   127.0.0.1\n"), std::string("open       connected\n"), std::string("verdict    usable\n")})
+         {"port       COM7 -> port file " + portMappingLink(kCom) + "\n",
+          "gateway    host 127.0.0.1, TCP port " + port + "\n", std::string("resolves   127.0.0.1\n"),
+          std::string("open       connected\n"), std::string("verdict    usable\n")})
         EXPECT_NE(doctor.out.find(line), std::string::npos) << line << doctor.out;
     EXPECT_NE(doctor.out.find("exchange   ReadState to address 1 at 115200 baud: reply after "), std::string::npos);
 
