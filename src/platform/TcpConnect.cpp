@@ -70,14 +70,18 @@ int connectAddress(const addrinfo& address, Clock::time_point deadline, int& fai
     ::close(fd);
     return -1;
 }
-} // namespace
-
-std::optional<std::string> resolvedAddresses(const TcpEndpoint& endpoint, std::string& error) {
+// getaddrinfo for a stream connection to any address family; 0 or its error code.
+int resolve(const TcpEndpoint& endpoint, addrinfo*& found) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    return getaddrinfo(endpoint.host.c_str(), std::to_string(endpoint.port).c_str(), &hints, &found);
+}
+} // namespace
+
+std::optional<std::string> resolvedAddresses(const TcpEndpoint& endpoint, std::string& error) {
     addrinfo* found = nullptr;
-    const int resolved = getaddrinfo(endpoint.host.c_str(), std::to_string(endpoint.port).c_str(), &hints, &found);
+    const int resolved = resolve(endpoint, found);
     if (resolved != 0) {
         error = gai_strerror(resolved);
         return std::nullopt;
@@ -98,11 +102,8 @@ std::optional<std::string> resolvedAddresses(const TcpEndpoint& endpoint, std::s
 
 int connectTcp(const TcpEndpoint& endpoint, const std::string& linePath, SerialOpenError& error, int limitMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const int resolved = getaddrinfo(endpoint.host.c_str(), std::to_string(endpoint.port).c_str(), &hints, &found);
+    const int resolved = resolve(endpoint, found);
     if (resolved != 0) {
         const int errnoValue = resolved == EAI_SYSTEM ? errno : ENOENT;
         error = {SerialErrorKind::Network, errnoValue,
