@@ -9,7 +9,8 @@ void LineRecovery::reopenIfDue() {
     if (now < nextAttempt_)
         return;
     nextAttempt_ = now + std::chrono::milliseconds(kReopenIntervalMs);
-    if (context_.line.reopen().kind != SerialErrorKind::None)
+    // Closing the port ends an attempt that waits for a gateway's connection.
+    if (context_.line.reopen(&context_.events.stopScheduler).kind != SerialErrorKind::None)
         return;
     // A replugged adapter starts with its default latency again.
     requestLowLatency(context_.line.fd());

@@ -54,7 +54,9 @@ bool applyBaud(termios& settings, int baud) {
 
 PosixSerialLine::~PosixSerialLine() { close(); }
 
-SerialOpenError PosixSerialLine::open(const std::string& path, int baud) {
+SerialOpenError PosixSerialLine::open(const std::string& path, int baud) { return openLine(path, baud, -1); }
+
+SerialOpenError PosixSerialLine::openLine(const std::string& path, int baud, int abortFd) {
     close();
     const LineTarget target = lineTargetOf(path);
     if (target.kind == LineTarget::Kind::Invalid)
@@ -62,7 +64,7 @@ SerialOpenError PosixSerialLine::open(const std::string& path, int baud) {
     if (target.kind == LineTarget::Kind::Device)
         return openDevice(path, baud);
     SerialOpenError error;
-    fd_ = connectTcp(target.endpoint, path, error);
+    fd_ = connectTcp(target.endpoint, path, error, kTcpConnectLimitMs, abortFd);
     if (fd_ < 0)
         return error;
     tcp_ = true;
@@ -87,12 +89,12 @@ SerialOpenError PosixSerialLine::openDevice(const std::string& path, int baud) {
     return error;
 }
 
-SerialOpenError PosixSerialLine::reopen() {
+SerialOpenError PosixSerialLine::reopen(const AutoResetEvent* abort) {
     // A failed open keeps path_ and baud_: the next attempt tries them again.
     const std::string path = path_;
     if (path.empty())
         return {SerialErrorKind::NotFound, ENOENT, "линия ещё не открывалась", path};
-    return open(path, baud_);
+    return openLine(path, baud_, abort ? abort->fd() : -1);
 }
 
 void PosixSerialLine::discardInput() {

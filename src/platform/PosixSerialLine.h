@@ -17,6 +17,7 @@
 // different threads.
 #pragma once
 
+#include "platform/AutoResetEvent.h"
 #include "platform/SerialError.h"
 
 #include <cstddef>
@@ -37,8 +38,9 @@ public:
     // Closes the line and opens the path and speed of the last successful
     // open again (a line that hung up and came back, a gateway that dropped
     // the connection); on failure the line stays closed and a later reopen
-    // tries the same path.
-    SerialOpenError reopen();
+    // tries the same path. A set `abort` event cuts short the wait for a
+    // gateway's connection (it is looked at, not cleared).
+    SerialOpenError reopen(const AutoResetEvent* abort = nullptr);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -59,6 +61,7 @@ public:
 
 private:
     SerialOpenError configure(const std::string& path, int baud);
+    SerialOpenError openLine(const std::string& path, int baud, int abortFd);
     SerialOpenError openDevice(const std::string& path, int baud);
 
     int fd_ = -1;

@@ -24,26 +24,30 @@ std::string connectFailure(int errnoValue) {
     case EHOSTUNREACH:
     case ENETUNREACH:
         return "шлюз недоступен по сети: " + system;
+    case ECANCELED:
+        return "соединение прервано закрытием порта";
     default:
         return "соединение не установлено: " + system;
     }
 }
 
 // 0 once connected, else the errno value of the failure (ETIMEDOUT when the
-// time limit passed first).
-int finishConnect(int fd, Clock::time_point deadline) {
+// time limit passed first, ECANCELED when `abortFd` had input first).
+int finishConnect(int fd, Clock::time_point deadline, int abortFd) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return ETIMEDOUT;
-        pollfd writable{fd, POLLOUT, 0};
-        const int ready = poll(&writable, 1, static_cast<int>(left));
+        pollfd entries[2] = {{fd, POLLOUT, 0}, {abortFd, POLLIN, 0}};
+        const int ready = poll(entries, 2, static_cast<int>(left));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
             return errno;
         if (ready == 0)
             return ETIMEDOUT;
+        if (entries[0].revents == 0)
+            return ECANCELED;
         int result = 0;
         socklen_t length = sizeof result;
         if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &length) != 0)
@@ -53,7 +57,7 @@ int finishConnect(int fd, Clock::time_point deadline) {
 }
 
 // A connected socket to one resolved address, or -1 with errno value in `failure`.
-int connectAddress(const addrinfo& address, Clock::time_point deadline, int& failure) {
+int connectAddress(const addrinfo& address, Clock::time_point deadline, int abortFd, int& failure) {
     const int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0) {
         failure = errno;
@@ -61,7 +65,7 @@ int connectAddress(const addrinfo& address, Clock::time_point deadline, int& fai
     }
     failure = connect(fd, address.ai_addr, address.ai_addrlen) == 0 ? 0 : errno;
     if (failure == EINPROGRESS || failure == EINTR)
-        failure = finishConnect(fd, deadline);
+        failure = finishConnect(fd, deadline, abortFd);
     const int on = 1;
     if (failure == 0 && setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0)
         failure = errno;
@@ -100,7 +104,8 @@ std::optional<std::string> resolvedAddresses(const TcpEndpoint& endpoint, std::s
     return text;
 }
 
-int connectTcp(const TcpEndpoint& endpoint, const std::string& linePath, SerialOpenError& error, int limitMs) {
+int connectTcp(const TcpEndpoint& endpoint, const std::string& linePath, SerialOpenError& error, int limitMs,
+               int abortFd) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     addrinfo* found = nullptr;
     const int resolved = resolve(endpoint, found);
@@ -113,8 +118,9 @@ int connectTcp(const TcpEndpoint& endpoint, const std::string& linePath, SerialO
     int failure = ETIMEDOUT;
     int fd = -1;
     // Each address the name resolves to, in order, within the one time limit.
-    for (const addrinfo* address = found; address && fd < 0 && Clock::now() < deadline; address = address->ai_next)
-        fd = connectAddress(*address, deadline, failure);
+    for (const addrinfo* address = found; address && fd < 0 && failure != ECANCELED && Clock::now() < deadline;
+         address = address->ai_next)
+        fd = connectAddress(*address, deadline, abortFd, failure);
     freeaddrinfo(found);
     if (fd < 0)
         error = {SerialErrorKind::Network, failure, connectFailure(failure), linePath};

@@ -17,5 +17,7 @@ std::optional<std::string> resolvedAddresses(const TcpEndpoint& endpoint, std::s
 
 // A connected non-blocking socket, or -1 with `error` set (kind Network, the
 // reason in Russian with the system's text, `linePath` as the path tried).
+// Input on `abortFd` (an event's descriptor; -1 for none) ends the wait for
+// the connection early, so that closing a port does not wait out the limit.
 int connectTcp(const TcpEndpoint& endpoint, const std::string& linePath, SerialOpenError& error,
-               int limitMs = kTcpConnectLimitMs);
+               int limitMs = kTcpConnectLimitMs, int abortFd = -1);

@@ -3,14 +3,18 @@
 // a connection the gateway closes, and the connections that cannot be made.
 #include "comm/ModbusFrames.h"
 #include "platform/PosixSerialLine.h"
+#include "platform/TcpConnect.h"
 #include "platform/TcpEndpoint.h"
 #include "sim/SerialLine.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -129,6 +133,51 @@ TEST(TcpLine, ConnectionsThatCannotBeMadeSayWhyAndLeaveTheLineClosed) {
         EXPECT_NE(error.detail().find(c.path + ": "), std::string::npos) << error.detail();
         EXPECT_NE(error.reason.find(c.reason), std::string::npos) << error.reason;
     }
+}
+
+// A gateway that takes no more connections: a listener with no room left in
+// its queue drops further connection requests, so connecting waits as for a
+// host that does not answer.
+class UnansweredGateway {
+public:
+    UnansweredGateway() {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(listener_, 0), 0);
+        EXPECT_EQ(getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        port_ = ntohs(address.sin_port);
+        filler_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    ~UnansweredGateway() {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    TcpEndpoint endpoint() const { return {"127.0.0.1", port_}; }
+
+private:
+    int listener_ = -1;
+    int filler_ = -1;
+    int port_ = 0;
+};
+
+TEST(TcpLine, AGatewayThatDoesNotAnswerFailsAtTheTimeLimitOrWhenAborted) {
+    UnansweredGateway gateway;
+    SerialOpenError error;
+    EXPECT_EQ(connectTcp(gateway.endpoint(), "COM9", error, 300), -1);
+    EXPECT_EQ(error.kind, SerialErrorKind::Network);
+    EXPECT_NE(error.reason.find("шлюз не ответил"), std::string::npos) << error.reason;
+    EXPECT_EQ(error.detail().rfind("COM9: нет соединения со шлюзом (", 0), 0u) << error.detail();
+
+    // Closing the port during a reconnection sets the scheduler's stop event.
+    AutoResetEvent stop;
+    stop.set();
+    EXPECT_EQ(connectTcp(gateway.endpoint(), "COM9", error, 60000, stop.fd()), -1);
+    EXPECT_NE(error.reason.find("прервано"), std::string::npos) << error.reason;
 }
 
 TEST(TcpLine, APortFileNamesAGatewayOrIsRefusedByName) {
