@@ -69,6 +69,12 @@ int connectAddress(const addrinfo& address, Clock::time_point deadline, int abor
     const int on = 1;
     if (failure == 0 && setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0)
         failure = errno;
+    // A gateway that vanished without closing the connection (power lost)
+    // leaves requests unacknowledged: the connection then fails after this
+    // long instead of the system's many minutes, and the line is opened anew.
+    const unsigned userTimeoutMs = kTcpUnacknowledgedLimitMs;
+    if (failure == 0)
+        setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs);
     if (failure == 0)
         return fd;
     ::close(fd);

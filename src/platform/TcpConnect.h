@@ -10,6 +10,7 @@
 #include <string>
 
 inline constexpr int kTcpConnectLimitMs = 3000;
+inline constexpr unsigned kTcpUnacknowledgedLimitMs = 5000; // sent bytes unacknowledged this long end the connection
 
 // The addresses `endpoint.host` resolves to ("127.0.0.1, ::1"), or nothing
 // with `error` set to the resolver's reason.
