@@ -47,7 +47,7 @@ struct CommissioningReport {
     std::string portName;
     int address = 1;
     int baud = 9600;
-    std::string timeText; // local time, "18.12.2026 21:40:05"
+    std::string timeText;                      // local time, "18.12.2026 21:40:05"
     std::vector<ParameterTableRow> parameters; // all catalogue rows in row order
     int unknownValues = 0;                     // non-reserved rows without a value from the relay or here
     bool compared = false;

@@ -12,6 +12,7 @@
 #include "views/ControlIds.h"
 #include "views/PanelDrawing.h"
 #include "views/ParameterRowEdit.h"
+#include "views/StaticTextDelegate.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -104,6 +105,8 @@ void AllParametersPanel::createTable() {
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->setDefaultSectionSize(20);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Texts are shaped once, not at every repaint of the refresh.
+    table_->setItemDelegate(new StaticTextDelegate(table_));
     for (int column = 0; column < ColumnCount; ++column)
         table_->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromUtf8(kColumnTitles[column])));
     const std::array<int, ColumnCount> widths = {52, 340, 70, 44, 60, 100, 108, 170, 64};

@@ -98,7 +98,8 @@ std::string commissioningReportPage(const CommissioningReport& report, const QIm
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
-    const ReportPicture shown = pictureFor(picture, "data:image/png;base64," + png.toBase64().toStdString(), kPagePictureWidth);
+    const ReportPicture shown =
+        pictureFor(picture, "data:image/png;base64," + png.toBase64().toStdString(), kPagePictureWidth);
     return commissioningReportHtml(report, &shown);
 }
 

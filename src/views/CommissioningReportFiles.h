@@ -23,8 +23,7 @@ struct ReportFileError {
 // The report of `record` now (device `device` of the document), with the
 // differences from `file` when there is one.
 CommissioningReport currentCommissioningReport(const DeviceRecord& record, int device,
-                                               const std::optional<ParameterValues>& file,
-                                               const std::string& fileName);
+                                               const std::optional<ParameterValues>& file, const std::string& fileName);
 
 // Whether the device's oscilloscope holds samples to show.
 bool scopeHoldsRecording(const DeviceRecord& record);

@@ -97,8 +97,8 @@ TEST_F(ZeltctlReport, WritesEveryValueTheDifferencesAndTheState) {
         if (p.maximum == 0)
             continue;
         const std::uint8_t value = p.number == 0x13 ? 0x9C : p.defaultValue;
-        const std::string cells = formatParameterNumber(p.number) + "|" + p.name + "|" +
-                                  trimmed(formatValue(p.flags, value)) + "|";
+        const std::string cells =
+            formatParameterNumber(p.number) + "|" + p.name + "|" + trimmed(formatValue(p.flags, value)) + "|";
         EXPECT_NE(page.text.find(cells), std::string::npos) << cells;
     }
     EXPECT_NE(page.text.find("П13|Коррекционное смещение АВх 0|-100|0|"), std::string::npos) << "difference";
