@@ -8,7 +8,7 @@ constexpr const char* kStyle = R"(body { font-family: "DejaVu Sans", sans-serif;
 h1 { font-size: 15pt; margin: 0 0 6pt 0; }
 h2 { font-size: 11pt; margin: 10pt 0 4pt 0; }
 table { border-collapse: collapse; }
-th, td { border: 1px solid #555; padding: 1pt 3pt; text-align: left; vertical-align: top; }
+th, td { border: 1px solid #555; padding: 1px 3px; text-align: left; vertical-align: top; }
 th { background: #e4e4e4; }
 td.n { text-align: right; white-space: nowrap; }
 tr.reserved td { color: #777; }
@@ -33,7 +33,7 @@ struct Column {
 };
 
 void appendHead(std::string& out, std::initializer_list<Column> columns) {
-    out += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">\n<thead><tr>";
+    out += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">\n<thead><tr>";
     for (const Column& column : columns) {
         out += "<th width=\"" + std::to_string(column.width) + "%\">";
         out += column.title;
@@ -101,13 +101,13 @@ void appendParameters(std::string& out, const CommissioningReport& report) {
         out += "<p class=\"note\">Не считано с устройства: " + std::to_string(report.unknownValues) +
                " параметров; их значения не показаны.</p>\n";
     appendHead(out, {{"Номер", 7},
-                     {"Название", 35},
+                     {"Название", 33},
                      {"Значение", 9},
                      {"Байт", 6},
                      {"Биты", 7},
                      {"Диапазон", 13},
                      {"По умолчанию", 10},
-                     {"Источник", 13}});
+                     {"Источник", 15}});
     for (const ParameterTableRow& row : report.parameters) {
         const bool unknown = !row.reserved && row.valueText == kValueNotReadText;
         out += row.reserved ? "<tr class=\"reserved\">" : unknown ? "<tr class=\"unknown\">" : "<tr>";
