@@ -181,6 +181,45 @@ private slots:
         QVERIFY(prompts.messages().empty());
     }
 
+    // The cells are painted from their own texts: a value at its cell's
+    // right edge, a name at its left, a marked row on the difference colour,
+    // and a name too long for its column cut before the next column.
+    void cellsPaintTheirTextsWhereTheyBelong() {
+        QTemporaryDir folder;
+        ParameterValues file = defaults();
+        app_->record(0).setParameterValues(file);
+        file[40] = 9;
+        selectTable(0);
+        QVERIFY(panel().compareWithFile(writeFile(folder, "reference.prm", file)));
+        QTableWidget* table = panel().table();
+        table->setColumnWidth(AllParametersPanel::Name, 60);
+        table->scrollToTop();
+        const QImage image = table->viewport()->grab().toImage();
+        const auto inkIn = [&image](QRect area) {
+            area = area.adjusted(1, 1, -1, -1); // not the grid lines
+            int ink = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            return ink;
+        };
+        const auto half = [](QRect cell, bool right) {
+            return right ? cell.adjusted(cell.width() / 2, 0, 0, 0) : cell.adjusted(0, 0, -cell.width() / 2, 0);
+        };
+        const QRect value = table->visualItemRect(table->item(0, AllParametersPanel::Value)); // "15"
+        const QRect name = table->visualItemRect(table->item(0, AllParametersPanel::Name));   // cut to 60 pixels
+        const QRect raw = table->visualItemRect(table->item(0, AllParametersPanel::Raw));     // "0x0F"
+        QVERIFY(inkIn(half(value, true)) > 0);
+        QCOMPARE(inkIn(half(value, false)), 0);
+        QVERIFY(inkIn(half(name, false)) > 0);
+        QVERIFY(inkIn(raw) > 0);
+        QCOMPARE(inkIn(QRect(name.right() - 1, name.top(), 2, name.height())), 0); // cut with room to spare
+        table->scrollToItem(table->item(40, 0));
+        const QImage marked = table->viewport()->grab().toImage();
+        const QRect cell = table->visualItemRect(table->item(40, AllParametersPanel::Range));
+        QCOMPARE(QColor(marked.pixel(cell.left() + 2, cell.top() + 2)), QColor(255, 224, 160));
+    }
+
     void reservedRowOpensNoDialog() {
         selectTable(0);
         bool asked = false;
