@@ -55,7 +55,7 @@ void appendLine(std::string& out, const CommissioningReport& report) {
 void appendState(std::string& out, const CommissioningReport& report) {
     out += "<h2>Состояние устройства</h2>\n";
     if (!report.stateKnown) {
-        out += "<p class=\"note\">Состояние не получено: устройство не ответило на опрос.</p>\n";
+        out += "<p class=\"note\">Состояние не получено: нет связи с устройством.</p>\n";
         return;
     }
     appendHead(out, {{"Величина", 40}, {"Значение", 60}});
