@@ -3,13 +3,16 @@
 #include "model/CZELTConfigurationDoc.h"
 #include "model/ValueFormat.h"
 #include "platform/UserPrompts.h"
+#include "scope/OscilloscopePanel.h"
 #include "shell/CMainFrame.h"
 #include "shell/ProgressDialog.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
+#include "views/CommissioningReportFiles.h"
 #include "views/ControlIds.h"
 #include "views/PanelDrawing.h"
 #include "views/ParameterRowEdit.h"
+#include "views/StaticTextDelegate.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -66,6 +69,8 @@ AllParametersPanel::AllParametersPanel(CZELTConfigurationView& owner)
     QObject::connect(compare_, &QPushButton::clicked, compare_, [this] { chooseComparisonFile(); });
     write_ = createButton(ControlId::WriteDifferencesButton, "Записать отличия");
     QObject::connect(write_, &QPushButton::clicked, write_, [this] { writeDifferences(); });
+    report_ = createButton(ControlId::ReportButton, "Отчёт о наладке...");
+    QObject::connect(report_, &QPushButton::clicked, report_, [this] { chooseReportFile(); });
     summary_ = new QLabel(&owner);
     owner.attachControl(summary_, ControlId::ComparisonSummary);
     summary_->hide();
@@ -84,6 +89,7 @@ AllParametersPanel::~AllParametersPanel() {
     delete filter_;
     delete compare_;
     delete write_;
+    delete report_;
     delete summary_;
 }
 
@@ -99,6 +105,8 @@ void AllParametersPanel::createTable() {
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->setDefaultSectionSize(20);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Texts are shaped once, not at every repaint of the refresh.
+    table_->setItemDelegate(new StaticTextDelegate(table_));
     for (int column = 0; column < ColumnCount; ++column)
         table_->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromUtf8(kColumnTitles[column])));
     const std::array<int, ColumnCount> widths = {52, 340, 70, 44, 60, 100, 108, 170, 64};
@@ -256,6 +264,30 @@ bool AllParametersPanel::writeDifferences() {
     return true;
 }
 
+void AllParametersPanel::chooseReportFile() {
+    const std::string& prm = fileNames_[deviceIndex];
+    const std::string initial =
+        prm.empty() ? std::string() : QFileInfo(QString::fromStdString(prm)).completeBaseName().toStdString() + ".pdf";
+    const FileDialogRequest request{"PDF Files (*.pdf)|*.pdf|HTML Files (*.html)|*.html", "pdf", initial, true};
+    if (const auto path = prompts().chooseSaveFile(request))
+        writeReport(*path);
+}
+
+bool AllParametersPanel::writeReport(const std::string& path) {
+    const DeviceRecord& record = owner().document().devices[deviceIndex];
+    QImage picture;
+    auto* scope = dynamic_cast<OscilloscopePanel*>(owner().panel(PanelKind::Oscilloscope));
+    if (scope && scopeHoldsRecording(record))
+        picture = scope->plotImage(deviceIndex, 2);
+    const CommissioningReport report =
+        currentCommissioningReport(record, deviceIndex, files_[deviceIndex], fileNames_[deviceIndex]);
+    const auto error = saveCommissioningReport(path, report, picture);
+    if (!error)
+        return true;
+    prompts().showMessage({error->text, "Предупреждение", MessageIcon::Warning, MessageButtons::Ok, error->detail});
+    return false;
+}
+
 void AllParametersPanel::setFilterText(const QString& filterText) { filter_->setText(filterText); }
 
 void AllParametersPanel::applyFilter() {
@@ -312,7 +344,8 @@ void AllParametersPanel::Resize(int cx, int cy) {
     filter_->setGeometry(2, kControlsTop, std::min(width, 240), kControlsHeight);
     compare_->setGeometry(248, kControlsTop, 150, kControlsHeight);
     write_->setGeometry(402, kControlsTop, 130, kControlsHeight);
-    summary_->setGeometry(540, kControlsTop, std::max(0, cx - 542), kControlsHeight);
+    report_->setGeometry(536, kControlsTop, 150, kControlsHeight);
+    summary_->setGeometry(694, kControlsTop, std::max(0, cx - 696), kControlsHeight);
     table_->setGeometry(2, kTableTop, width, std::max(0, cy - kTableTop - 2));
     for (QWidget* control : controls()) {
         control->raise();
@@ -320,4 +353,6 @@ void AllParametersPanel::Resize(int cx, int cy) {
     }
 }
 
-std::array<QWidget*, 5> AllParametersPanel::controls() const { return {filter_, compare_, write_, summary_, table_}; }
+std::array<QWidget*, 6> AllParametersPanel::controls() const {
+    return {filter_, compare_, write_, report_, summary_, table_};
+}

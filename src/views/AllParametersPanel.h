@@ -9,7 +9,8 @@
 // (column "В файле") and marks every differing row; the comparison follows
 // the device's values at every refresh. "Записать отличия" writes the file's
 // value of every differing writable row, write by write with the progress
-// window, and names the rows that still differ afterwards.
+// window, and names the rows that still differ afterwards. "Отчёт о наладке..."
+// writes the device's commissioning report as a PDF or an HTML page.
 #pragma once
 
 #include "model/ParameterComparison.h"
@@ -57,7 +58,12 @@ public:
     const std::vector<ParameterDifference>& differences() const { return differences_; }
     bool rowMarked(int row) const { return marked_[static_cast<std::size_t>(row)]; }
     QString summaryText() const;
+    // Asks for the report's file (PDF, or HTML by the chosen name) and writes
+    // it; writeReport reports a failure and leaves no partial file.
+    void chooseReportFile();
+    bool writeReport(const std::string& path);
     QPushButton* compareButton() const { return compare_; }
+    QPushButton* reportButton() const { return report_; }
     QPushButton* writeButton() const { return write_; }
 
     QTableWidget* table() const { return table_; }
@@ -74,13 +80,14 @@ private:
     void showComparison(const DeviceValues& values);
     void markRow(int row, bool marked);
     QPushButton* createButton(int id, const char* label);
-    std::array<QWidget*, 5> controls() const;
+    std::array<QWidget*, 6> controls() const;
 
     QFont headingFont_;
     QTableWidget* table_ = nullptr; // child of the view, deleted by the panel
     QLineEdit* filter_ = nullptr;
     QPushButton* compare_ = nullptr;
     QPushButton* write_ = nullptr;
+    QPushButton* report_ = nullptr;
     QLabel* summary_ = nullptr;
     std::array<ParameterTableRow, kParameterCount> shown_{};
     // Per device: the compared file's values and name.

@@ -52,6 +52,7 @@ inline constexpr int ParameterFilter = 851;
 inline constexpr int CompareButton = 852;
 inline constexpr int WriteDifferencesButton = 853;
 inline constexpr int ComparisonSummary = 854;
+inline constexpr int ReportButton = 855;
 
 // Parameter edit dialog.
 inline constexpr int ValueCombo = 800;

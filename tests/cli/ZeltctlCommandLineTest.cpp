@@ -124,7 +124,7 @@ TEST_F(ZeltctlCommandLine, EveryFormDescribesItselfAndTheVersionComesFromTheBuil
     const ProgramResult overview = zeltctl({"help"});
     ASSERT_EQ(overview.exitCode, 0);
     const std::vector<std::string> forms = listedForms(overview.out);
-    ASSERT_EQ(forms.size(), 19u) << overview.out;
+    ASSERT_EQ(forms.size(), 20u) << overview.out;
     for (const std::string& form : forms) {
         std::vector<std::string> args;
         std::istringstream words(form);

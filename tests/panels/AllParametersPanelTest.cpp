@@ -6,6 +6,7 @@
 #include "FrameFixture.h"
 #include "PanelTestEnvironment.h"
 #include "ViewFixture.h"
+#include "model/CommissioningReport.h"
 #include "model/ParameterFile.h"
 #include "platform/ScriptedPrompts.h"
 #include "shell/ProgressDialog.h"
@@ -16,15 +17,21 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr int kApvEnableRow = 75; // П50, outside every group
@@ -34,6 +41,24 @@ std::string writeFile(const QTemporaryDir& folder, const char* name, const Param
     const std::string path = folder.filePath(name).toStdString();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return path;
+}
+
+// A tool's standard output, or nothing when it did not run to a zero exit.
+std::optional<QByteArray> runTool(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// Pixels of `image` that are not white.
+int inkedPixels(const QImage& image) {
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    return inked;
 }
 
 // Every row at its default: in range everywhere.
@@ -154,6 +179,45 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(panel().cellText(40, AllParametersPanel::Value), QStringLiteral(" 7"), 1000);
         QCOMPARE(panel().cellText(40, AllParametersPanel::Origin), QStringLiteral("загружен, не записан"));
         QVERIFY(prompts.messages().empty());
+    }
+
+    // The cells are painted from their own texts: a value at its cell's
+    // right edge, a name at its left, a marked row on the difference colour,
+    // and a name too long for its column cut before the next column.
+    void cellsPaintTheirTextsWhereTheyBelong() {
+        QTemporaryDir folder;
+        ParameterValues file = defaults();
+        app_->record(0).setParameterValues(file);
+        file[40] = 9;
+        selectTable(0);
+        QVERIFY(panel().compareWithFile(writeFile(folder, "reference.prm", file)));
+        QTableWidget* table = panel().table();
+        table->setColumnWidth(AllParametersPanel::Name, 60);
+        table->scrollToTop();
+        const QImage image = table->viewport()->grab().toImage();
+        const auto inkIn = [&image](QRect area) {
+            area = area.adjusted(1, 1, -1, -1); // not the grid lines
+            int ink = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            return ink;
+        };
+        const auto half = [](QRect cell, bool right) {
+            return right ? cell.adjusted(cell.width() / 2, 0, 0, 0) : cell.adjusted(0, 0, -cell.width() / 2, 0);
+        };
+        const QRect value = table->visualItemRect(table->item(0, AllParametersPanel::Value)); // "15"
+        const QRect name = table->visualItemRect(table->item(0, AllParametersPanel::Name));   // cut to 60 pixels
+        const QRect raw = table->visualItemRect(table->item(0, AllParametersPanel::Raw));     // "0x0F"
+        QVERIFY(inkIn(half(value, true)) > 0);
+        QCOMPARE(inkIn(half(value, false)), 0);
+        QVERIFY(inkIn(half(name, false)) > 0);
+        QVERIFY(inkIn(raw) > 0);
+        QCOMPARE(inkIn(QRect(name.right() - 1, name.top(), 2, name.height())), 0); // cut with room to spare
+        table->scrollToItem(table->item(40, 0));
+        const QImage marked = table->viewport()->grab().toImage();
+        const QRect cell = table->visualItemRect(table->item(40, AllParametersPanel::Range));
+        QCOMPARE(QColor(marked.pixel(cell.left() + 2, cell.top() + 2)), QColor(255, 224, 160));
     }
 
     void reservedRowOpensNoDialog() {
@@ -284,6 +348,77 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(panel().cellText(kApvEnableRow, AllParametersPanel::Origin),
                                   QStringLiteral("записан"), 3000);
         QCOMPARE(int(relay_->parameter(0x50)), 3);
+    }
+
+    // The report of a connected device with a comparison and a recording: an
+    // A4 PDF whose first page has ink and whose text names the device, its
+    // values and the difference; the HTML page is well-formed and holds the
+    // picture; an unwritable target is reported and leaves nothing.
+    void commissioningReportAsPdfAndHtml() {
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        QVERIFY2(!pdftoppm.isEmpty() && !pdftotext.isEmpty(), "poppler-utils missing (scripts/install-deps)");
+        ScopedScriptedPrompts prompts;
+        QVERIFY(connectToRelay());
+        for (int number = 0; number < kParameterCount; ++number)
+            relay_->setParameter(number, catalogueRow(numberToRow[number]).defaultValue);
+        relay_->setParameter(0x50, 3);
+        selectTable(0);
+        QVERIFY(app_->record(0).readAllParameters(nullptr));
+        QVERIFY(QTest::qWaitFor([this] { return app_->record(0).values().stateReplies > 0; }, 3000));
+        QTemporaryDir folder;
+        QVERIFY(panel().compareWithFile(writeFile(folder, "reference.prm", defaults())));
+        ScopeTrace& trace = app_->record(0).scope.traces[0];
+        trace.enabled = true;
+        trace.fullScale = 400;
+        for (int i = 0; i < 200; ++i)
+            trace.push(static_cast<std::int16_t>(i * 397 % 20001 - 10000));
+
+        const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+        prompts.queueSaveFile(pdf.toStdString());
+        QTest::mouseClick(panel().reportButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY2(prompts.messages().empty(), prompts.messages().empty() ? "" : prompts.messages()[0].text.c_str());
+        QCOMPARE(prompts.fileRequests().back().filter,
+                 std::string("PDF Files (*.pdf)|*.pdf|HTML Files (*.html)|*.html"));
+        QCOMPARE(prompts.fileRequests().back().initialName, std::string("reference.pdf"));
+
+        const QString pagePrefix = folder.filePath(QStringLiteral("page"));
+        QVERIFY(runTool(pdftoppm, {"-r", "40", "-f", "1", "-l", "1", "-png", pdf, pagePrefix}));
+        const QStringList pages = QDir(folder.path()).entryList({QStringLiteral("page*.png")});
+        QCOMPARE(pages.size(), 1);
+        const QImage page(folder.filePath(pages[0]));
+        QCOMPARE(page.width(), 331); // A4 at 40 dpi: 8.27 in
+        QVERIFY2(inkedPixels(page) > page.width() * page.height() / 50, "the first page is nearly blank");
+
+        const auto textBytes = runTool(pdftotext, {"-layout", pdf, "-"});
+        QVERIFY(textBytes);
+        const QString text = QString::fromUtf8(*textBytes);
+        const std::string speed = std::to_string(SerialPort::baudForIndex(app_->record(0).speedChoice)) + " бит/с";
+        for (const std::string& expected :
+             {std::string("Отчёт о наладке: устройство 0"), speed, std::string("Отличий: 1"), std::string("П50"),
+              std::string("Разрешение работы функций АПВ"), std::string("Подключен"), std::string("Осциллограмма")})
+            QVERIFY2(text.contains(QString::fromStdString(expected)), expected.c_str());
+        QVERIFY(!text.contains(QString::fromUtf8(kValueNotReadText)));
+
+        const std::string html = folder.filePath(QStringLiteral("report.html")).toStdString();
+        QVERIFY(panel().writeReport(html));
+        QFile htmlFile(QString::fromStdString(html));
+        QVERIFY(htmlFile.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(htmlFile.readAll());
+        bool picture = false;
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QStringLiteral("img"))
+                picture = reader.attributes()
+                              .value(QStringLiteral("src"))
+                              .startsWith(QStringLiteral("data:image/png;base64,"));
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QVERIFY(picture);
+
+        const std::string unwritable = folder.filePath(QStringLiteral("no/report.pdf")).toStdString();
+        QVERIFY(!panel().writeReport(unwritable));
+        QCOMPARE(prompts.messages().size(), std::size_t{1});
+        QCOMPARE(prompts.messages()[0].text, "Ошибка при записи файла " + unwritable + ".");
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("no"))));
     }
 };
 

@@ -19,12 +19,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,6 +129,33 @@ bool saveComparisonShot(CMainFrame& frame, const QString& directory, const QStri
     frame.resize(size);
     return ok;
 }
+
+// The commissioning report of device 0 (the comparison and the recording
+// included): its first and last A4 page, drawn by poppler's pdftoppm.
+bool saveReportPages(CMainFrame& frame, const QString& directory, const QString& scratch) {
+    auto* table = dynamic_cast<AllParametersPanel*>(frame.GetConfigurationView()->panel(PanelKind::AllParameters));
+    const QString pdf = QDir(scratch).filePath(QStringLiteral("report.pdf"));
+    if (!table || !table->writeReport(pdf.toStdString()))
+        return false;
+    const QString prefix = QDir(scratch).filePath(QStringLiteral("page"));
+    if (QProcess::execute(QStringLiteral("pdftoppm"), {"-r", "80", "-png", pdf, prefix}) != 0) {
+        std::fprintf(stderr, "pdftoppm failed (poppler-utils: scripts/install-deps)\n");
+        return false;
+    }
+    const QStringList pages = QDir(scratch).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+    if (pages.isEmpty())
+        return false;
+    bool ok = true;
+    for (const auto& [page, name] :
+         {std::pair{pages.first(), "report-page.png"}, std::pair{pages.last(), "report-last-page.png"}}) {
+        const QString path = QDir(directory).filePath(QString::fromLatin1(name));
+        QFile::remove(path);
+        const bool copied = QFile::copy(QDir(scratch).filePath(page), path);
+        std::printf("%s %s\n", copied ? "wrote" : "FAILED", qPrintable(path));
+        ok = copied && ok;
+    }
+    return ok;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +190,7 @@ int main(int argc, char** argv) {
     for (const Shot& shot : shots)
         ok = saveShot(frame, directory, shot) && ok;
     ok = saveComparisonShot(frame, directory, home.filePath(QStringLiteral("pump-station-3.prm"))) && ok;
+    ok = saveReportPages(frame, directory, home.path()) && ok;
     AboutDialog about(&frame);
     about.show();
     QTest::qWait(50);
