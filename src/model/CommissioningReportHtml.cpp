@@ -9,8 +9,9 @@ h1 { font-size: 15pt; margin: 0 0 6pt 0; }
 h2 { font-size: 11pt; margin: 10pt 0 4pt 0; }
 table { border-collapse: collapse; }
 th, td { border: 1px solid #555; padding: 1px 3px; text-align: left; vertical-align: top; }
-th { background: #e4e4e4; }
+th { background: #e4e4e4; white-space: nowrap; }
 td.n { text-align: right; white-space: nowrap; }
+td.k { white-space: nowrap; }
 tr.reserved td { color: #777; }
 tr.unknown td.v { font-style: italic; }
 thead { display: table-header-group; }
@@ -106,7 +107,7 @@ void appendParameters(std::string& out, const CommissioningReport& report) {
                      {"Байт", 6},
                      {"Биты", 7},
                      {"Диапазон", 13},
-                     {"По умолчанию", 10},
+                     {"По умолч.", 10},
                      {"Источник", 15}});
     for (const ParameterTableRow& row : report.parameters) {
         const bool unknown = !row.reserved && row.valueText == kValueNotReadText;
@@ -116,7 +117,7 @@ void appendParameters(std::string& out, const CommissioningReport& report) {
         appendCell(out, row.valueText, "n v");
         appendCell(out, row.rawText, "n");
         appendCell(out, row.bitsText, "n");
-        appendCell(out, row.rangeText);
+        appendCell(out, row.rangeText, "k");
         appendCell(out, row.defaultText, "n");
         appendCell(out, row.originText);
         out += "</tr>\n";
