@@ -9,8 +9,8 @@
 #include "model/CZELTConfigurationDoc.h"
 
 #include "shell/CMainFrame.h"
-#include "shell/ProgressDialog.h"
 #include "views/CZELTConfigurationView.h"
+#include "views/ProgressDialog.h"
 
 #include <QApplication>
 

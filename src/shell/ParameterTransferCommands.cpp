@@ -6,7 +6,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/DeviceCommands.h"
 #include "shell/FileErrorReport.h"
-#include "shell/ProgressDialog.h"
+#include "views/ProgressDialog.h"
 
 namespace {
 constexpr const char* kParameterFileFilter = "Parameter Files (*.prm)|*.prm";

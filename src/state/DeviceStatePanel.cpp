@@ -3,8 +3,6 @@
 
 #include "state/DeviceStatePanel.h"
 
-#include "shell/CMainFrame.h"
-#include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
 #include "views/PanelDrawing.h"
@@ -65,9 +63,7 @@ void DeviceStatePanel::FocusNext(int controlId) {
         stateList_->setFocus();
         return;
     }
-    CMainFrame* frame = owner().mainFrame();
-    if (frame && frame->GetTreeView())
-        frame->GetTreeView()->setFocus();
+    emit treeFocusRequested();
 }
 
 void DeviceStatePanel::Paint(QPainter& dc) {

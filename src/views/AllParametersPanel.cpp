@@ -3,13 +3,12 @@
 #include "model/CZELTConfigurationDoc.h"
 #include "model/ValueFormat.h"
 #include "platform/UserPrompts.h"
-#include "shell/CMainFrame.h"
-#include "shell/ProgressDialog.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
 #include "views/PanelDrawing.h"
 #include "views/ParameterRowEdit.h"
+#include "views/ProgressDialog.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -297,9 +296,7 @@ void AllParametersPanel::FocusNext(int controlId) {
         table_->setFocus();
         return;
     }
-    CMainFrame* frame = owner().mainFrame();
-    if (frame && frame->GetTreeView())
-        frame->GetTreeView()->setFocus();
+    emit treeFocusRequested();
 }
 
 void AllParametersPanel::Paint(QPainter& dc) {

@@ -3,8 +3,6 @@
 #include "views/CZELTConfigurationView.h"
 
 #include "platform/UserPrompts.h"
-#include "shell/CMainFrame.h"
-#include "views/CControlTreeView.h"
 #include "views/ControlIds.h"
 #include "views/DevicePanel.h"
 #include "views/LinkLabel.h"
@@ -52,7 +50,7 @@ CZELTConfigurationView::CZELTConfigurationView(CZELTConfigurationDoc& document, 
     setFocusPolicy(Qt::ClickFocus);
 
     for (int kind = 0; kind < kPanelCount; ++kind)
-        panels_[static_cast<std::size_t>(kind)] = createPanel(static_cast<PanelKind>(kind), *this);
+        setPanel(static_cast<PanelKind>(kind), createPanel(static_cast<PanelKind>(kind), *this));
 
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setTimerType(Qt::PreciseTimer);
@@ -68,13 +66,16 @@ CZELTConfigurationView::~CZELTConfigurationView() {
         panel.reset();
 }
 
-CMainFrame* CZELTConfigurationView::mainFrame() const { return qobject_cast<CMainFrame*>(window()); }
-
 DevicePanel* CZELTConfigurationView::panel(PanelKind kind) const {
     return panels_[static_cast<std::size_t>(panelIndex(kind))].get();
 }
 
 void CZELTConfigurationView::setPanel(PanelKind kind, std::unique_ptr<DevicePanel> replacement) {
+    if (replacement) {
+        connect(replacement.get(), &DevicePanel::deviceLinkChanged, this, &CZELTConfigurationView::deviceLinkChanged);
+        connect(replacement.get(), &DevicePanel::groupRequested, this, &CZELTConfigurationView::groupRequested);
+        connect(replacement.get(), &DevicePanel::treeFocusRequested, this, &CZELTConfigurationView::treeFocusRequested);
+    }
     panels_[static_cast<std::size_t>(panelIndex(kind))] = std::move(replacement);
 }
 
@@ -198,10 +199,7 @@ void CZELTConfigurationView::OnPanelCommand(int id) {
         return;
     }
     if (id >= FirstGroupLink && id <= LastGroupLink) {
-        CMainFrame* frame = mainFrame();
-        if (frame && frame->GetTreeView())
-            frame->GetTreeView()->SelectGroup(panelIndex(PanelKind::GroupParameters),
-                                              static_cast<std::uint16_t>(id - FirstGroupLink));
+        emit groupRequested(static_cast<std::uint16_t>(id - FirstGroupLink));
         return;
     }
     OscilloscopeCommands* scope = oscilloscopeCommands();
@@ -247,9 +245,7 @@ void CZELTConfigurationView::OnRateChanged() {
 }
 
 void CZELTConfigurationView::OnOffsetChanged() {
-    CMainFrame* frame = mainFrame();
-    const CZELTConfigurationView* view = frame ? frame->GetConfigurationView() : nullptr;
-    if (!view || view->currentPanel() != panelIndex(PanelKind::Oscilloscope))
+    if (currentPanel_ != panelIndex(PanelKind::Oscilloscope))
         return;
     if (OscilloscopeCommands* scope = oscilloscopeCommands()) {
         scope->refreshControls();
@@ -272,8 +268,7 @@ void CZELTConfigurationView::OnTimer() {
     if (const int due = schedule_.takeDueTicks(); due > 0) {
         if (DevicePanel* showing = shownPanel())
             showing->Refresh();
-        if (CMainFrame* frame = mainFrame(); frame && frame->GetTreeView())
-            frame->GetTreeView()->UpdateDeviceIcons();
+        emit refreshed();
         if (OscilloscopeCommands* scope = oscilloscopeCommands())
             scope->sampleTicks(due);
     }

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <memory>
 
-class CMainFrame;
 class CZELTConfigurationDoc;
 class DevicePanel;
 class Profile;
@@ -37,9 +36,6 @@ public:
 
     CZELTConfigurationDoc& document() const { return *document_; }
     Profile& profile() const { return *profile_; }
-    // The main frame holding this view, or nullptr while there is none.
-    CMainFrame* mainFrame() const;
-
     // Hides the showing panel, sets the document's current device (device < 8)
     // and activates the panel of `kind` (kind < kPanelCount), then repaints.
     void SelectPanel(std::uint8_t device, std::uint8_t kind, std::uint16_t subIndex);
@@ -77,6 +73,15 @@ public:
     // The region of the paint event being handled (empty outside one), for
     // a panel that keeps its own picture and redraws only what was invalidated.
     const QRegion& paintingRegion() const { return paintingRegion_; }
+
+signals:
+    // Passed on from the panels (DevicePanel).
+    void deviceLinkChanged(std::uint8_t device);
+    void groupRequested(std::uint16_t group);
+    void treeFocusRequested();
+    // Each refresh tick, after the showing panel's refresh: the tree's lamps
+    // follow the links whichever node is selected.
+    void refreshed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

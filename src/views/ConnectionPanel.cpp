@@ -6,9 +6,7 @@
 
 #include "views/ConnectionPanel.h"
 
-#include "shell/CMainFrame.h"
 #include "views/BgrColour.h"
-#include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
 #include "views/PanelDrawing.h"
@@ -344,8 +342,4 @@ void ConnectionPanel::findDevice() {
     Refresh();
 }
 
-void ConnectionPanel::updateTreeIcon(int device) {
-    CMainFrame* frame = owner().mainFrame();
-    if (frame && frame->GetTreeView())
-        frame->GetTreeView()->UpdateDeviceIcon(static_cast<std::uint8_t>(device));
-}
+void ConnectionPanel::updateTreeIcon(int device) { emit deviceLinkChanged(static_cast<std::uint8_t>(device)); }

@@ -3,7 +3,6 @@
 
 #include "views/ParameterGroupPanel.h"
 
-#include "shell/CMainFrame.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
@@ -107,9 +106,7 @@ void ParameterGroupPanel::FocusNext(int controlId) {
         liveList_->setFocus();
         return;
     }
-    CMainFrame* frame = owner().mainFrame();
-    if (frame && frame->GetTreeView())
-        frame->GetTreeView()->setFocus();
+    emit treeFocusRequested();
 }
 
 QString ParameterGroupPanel::headingText() const {

@@ -8,11 +8,11 @@
 #include "ViewFixture.h"
 #include "model/ParameterFile.h"
 #include "platform/ScriptedPrompts.h"
-#include "shell/ProgressDialog.h"
 #include "sim/SimulatedRelay.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ParameterEditDialog.h"
+#include "views/ProgressDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
