@@ -21,7 +21,7 @@ QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 DeviceStatePanel::DeviceStatePanel(CZELTConfigurationView& owner)
     : DevicePanel(owner), headingFont_(makePanelFont(14, 400)),
       stateList_(new ParameterListCtrl(&owner, ControlId::StateList)) {
-    owner.attachControl(stateList_, ControlId::StateList);
+    owner.addControl(stateList_, ControlId::StateList);
     stateList_->hide();
 }
 

@@ -58,22 +58,22 @@ AllParametersPanel::AllParametersPanel(CZELTConfigurationView& owner)
     filter_ = new QLineEdit(&owner);
     filter_->setPlaceholderText(QStringLiteral("Номер или часть названия"));
     filter_->setClearButtonEnabled(true);
-    owner.attachControl(filter_, ControlId::ParameterFilter);
-    QObject::connect(filter_, &QLineEdit::textChanged, filter_, [this] { applyFilter(); });
+    owner.addControl(filter_, ControlId::ParameterFilter);
+    connect(filter_, &QLineEdit::textChanged, this, &AllParametersPanel::applyFilter);
     filter_->hide();
     compare_ = createButton(ControlId::CompareButton, "Сравнить с файлом...");
-    QObject::connect(compare_, &QPushButton::clicked, compare_, [this] { chooseComparisonFile(); });
+    connect(compare_, &QPushButton::clicked, this, &AllParametersPanel::chooseComparisonFile);
     write_ = createButton(ControlId::WriteDifferencesButton, "Записать отличия");
-    QObject::connect(write_, &QPushButton::clicked, write_, [this] { writeDifferences(); });
+    connect(write_, &QPushButton::clicked, this, &AllParametersPanel::writeDifferences);
     summary_ = new QLabel(&owner);
-    owner.attachControl(summary_, ControlId::ComparisonSummary);
+    owner.addControl(summary_, ControlId::ComparisonSummary);
     summary_->hide();
     createTable();
 }
 
 QPushButton* AllParametersPanel::createButton(int id, const char* label) {
     auto* button = new QPushButton(QString::fromUtf8(label), &owner());
-    owner().attachControl(button, id);
+    owner().addControl(button, id);
     button->hide();
     return button;
 }
@@ -88,7 +88,7 @@ AllParametersPanel::~AllParametersPanel() {
 
 void AllParametersPanel::createTable() {
     table_ = new QTableWidget(kParameterCount, ColumnCount, &owner());
-    owner().attachControl(table_, ControlId::AllParametersTable);
+    owner().addControl(table_, ControlId::AllParametersTable);
     table_->setFont(makePanelFont(13));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -118,7 +118,7 @@ void AllParametersPanel::createTable() {
         }
     }
     table_->setColumnHidden(FileValue, true);
-    QObject::connect(table_, &QTableWidget::cellActivated, table_, [this](int row, int) { editRow(row); });
+    connect(table_, &QTableWidget::cellActivated, this, [this](int row) { editRow(row); });
     table_->hide();
 }
 

@@ -97,6 +97,9 @@ ConnectionPanel::ConnectionPanel(CZELTConfigurationView& owner)
     disconnectButton_ = createButton(ControlId::DisconnectButton, 82, "Отключить", false);
     findDeviceButton_ = createButton(ControlId::FindDeviceButton, 22, "Найти устройство...", true);
     findDeviceButton_->move(kFindButtonLeft, 22);
+    connect(connectButton_, &QPushButton::clicked, this, &ConnectionPanel::connectDevice);
+    connect(disconnectButton_, &QPushButton::clicked, this, &ConnectionPanel::disconnectDevice);
+    connect(findDeviceButton_, &QPushButton::clicked, this, &ConnectionPanel::findDevice);
 }
 
 ConnectionPanel::~ConnectionPanel() {
@@ -114,7 +117,7 @@ QLineEdit* ConnectionPanel::createBox(int id, int top, const char* text) {
     box->setReadOnly(true);
     box->setFont(controlFont_);
     box->setGeometry(kControlLeft, top, kBoxWidth, kBoxHeight);
-    owner().attachControl(box, id);
+    owner().addControl(box, id);
     box->hide();
     return box;
 }
@@ -126,7 +129,7 @@ QComboBox* ConnectionPanel::createList(int id, int top) {
     list->setGeometry(kControlLeft, top, kListWidth, kListHeight);
     list->setMaxVisibleItems(kDroppedRows);
     list->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    owner().attachControl(list, id);
+    owner().addControl(list, id);
     list->hide();
     return list;
 }
@@ -135,7 +138,7 @@ QPushButton* ConnectionPanel::createButton(int id, int top, const char* text, bo
     auto* button = new QPushButton(QString::fromUtf8(text), &owner());
     button->setGeometry(kButtonLeft, top, kButtonWidth, kButtonHeight);
     button->setEnabled(enabled);
-    owner().attachControl(button, id);
+    owner().addControl(button, id);
     button->hide();
     return button;
 }

@@ -30,6 +30,7 @@ ParameterGroupPanel::ParameterGroupPanel(CZELTConfigurationView& owner)
     : DevicePanel(owner), headingFont_(makePanelFont(14, 400)) {
     parameterList_ = createList(ControlId::ParameterList);
     liveList_ = createList(ControlId::LiveValueList);
+    connect(parameterList_, &ParameterListCtrl::rowActivated, this, &ParameterGroupPanel::editParameterRow);
 }
 
 ParameterGroupPanel::~ParameterGroupPanel() {
@@ -39,10 +40,7 @@ ParameterGroupPanel::~ParameterGroupPanel() {
 
 ParameterListCtrl* ParameterGroupPanel::createList(int controlId) {
     auto* list = new ParameterListCtrl(&owner(), controlId);
-    owner().attachControl(list, controlId);
-    CZELTConfigurationView* view = &owner();
-    QObject::connect(list, &ParameterListCtrl::rowActivated, view,
-                     [view, controlId](int row) { view->notify(controlId, ControlNotification::ItemActivate, row); });
+    owner().addControl(list, controlId);
     list->hide();
     return list;
 }

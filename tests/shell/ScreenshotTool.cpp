@@ -8,13 +8,13 @@
 #include "platform/PortNames.h"
 #include "sim/SimulatedRelay.h"
 
+#include "scope/OscilloscopePanel.h"
 #include "shell/AboutDialog.h"
 #include "shell/CMainFrame.h"
 #include "views/AllParametersPanel.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
-#include "views/PanelCommands.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,7 +81,7 @@ void recordTraces(CMainFrame& frame) {
         source->setCurrentIndex(4);
         emit source->activated(4);
     }
-    if (OscilloscopeCommands* scope = frame.GetConfigurationView()->oscilloscopeCommands()) {
+    if (auto* scope = dynamic_cast<OscilloscopePanel*>(frame.GetConfigurationView()->panel(PanelKind::Oscilloscope))) {
         scope->setTraceColour(0, 0x0000C0); // red
         scope->setTraceColour(1, 0xC00000); // blue
     }
