@@ -89,7 +89,7 @@ void runExportOscillogramCsv(CMainFrame& frame) {
 void runExportOscilloscopeImage(CMainFrame& frame) {
     DeviceRecord* record = currentRecord(frame);
     CZELTConfigurationView* view = frame.GetConfigurationView();
-    auto* panel = view ? dynamic_cast<OscilloscopePanel*>(view->panel(PanelKind::Oscilloscope)) : nullptr;
+    OscilloscopePanel* panel = view ? view->oscilloscopePanel() : nullptr;
     if (!record || record->scope.recording || !panel)
         return;
     const auto path = prompts().chooseSaveFile(imageExportRequest(record->oscillogramFileName));

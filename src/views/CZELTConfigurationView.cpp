@@ -3,6 +3,7 @@
 #include "views/CZELTConfigurationView.h"
 
 #include "platform/UserPrompts.h"
+#include "scope/OscilloscopePanel.h"
 #include "views/DevicePanel.h"
 #include "views/PanelFactory.h"
 #include "views/UnfocusedWheelGuard.h"
@@ -30,8 +31,16 @@ CZELTConfigurationView::CZELTConfigurationView(CZELTConfigurationDoc& document, 
     // Tab moves among the panel's controls, never onto the bare view.
     setFocusPolicy(Qt::ClickFocus);
 
-    for (int kind = 0; kind < kPanelCount; ++kind)
-        setPanel(static_cast<PanelKind>(kind), createPanel(static_cast<PanelKind>(kind), *this));
+    for (int kind = 0; kind < kPanelCount; ++kind) {
+        if (kind == panelIndex(PanelKind::Oscilloscope)) {
+            auto scope = std::make_unique<OscilloscopePanel>(*this);
+            OscilloscopePanel* created = scope.get();
+            setPanel(PanelKind::Oscilloscope, std::move(scope));
+            oscilloscopePanel_ = created;
+        } else {
+            setPanel(static_cast<PanelKind>(kind), createPanel(static_cast<PanelKind>(kind), *this));
+        }
+    }
 
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setTimerType(Qt::PreciseTimer);
@@ -57,6 +66,8 @@ void CZELTConfigurationView::setPanel(PanelKind kind, std::unique_ptr<DevicePane
         connect(replacement.get(), &DevicePanel::groupRequested, this, &CZELTConfigurationView::groupRequested);
         connect(replacement.get(), &DevicePanel::treeFocusRequested, this, &CZELTConfigurationView::treeFocusRequested);
     }
+    if (kind == PanelKind::Oscilloscope)
+        oscilloscopePanel_ = nullptr;
     panels_[static_cast<std::size_t>(panelIndex(kind))] = std::move(replacement);
 }
 

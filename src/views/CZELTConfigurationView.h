@@ -19,6 +19,7 @@
 
 class CZELTConfigurationDoc;
 class DevicePanel;
+class OscilloscopePanel;
 class Profile;
 
 class CZELTConfigurationView : public QWidget {
@@ -41,6 +42,9 @@ public:
     DevicePanel* panel(PanelKind kind) const;
     // Puts `replacement` into the slot of `kind`; the panel there is deleted.
     void setPanel(PanelKind kind, std::unique_ptr<DevicePanel> replacement);
+    // The oscilloscope panel the view created (its plot is exported as an
+    // image), nullptr once another panel took its slot.
+    OscilloscopePanel* oscilloscopePanel() const { return oscilloscopePanel_; }
     DevicePanel* shownPanel() const; // nullptr when currentPanel >= kPanelCount
 
     // Makes `control` a child of the view carrying control id `id` (an object
@@ -83,6 +87,7 @@ private:
     Profile* profile_;
     std::uint8_t currentPanel_ = 0;
     std::array<std::unique_ptr<DevicePanel>, kPanelCount> panels_;
+    OscilloscopePanel* oscilloscopePanel_ = nullptr;
     // Timer 11: single shot, started again after each tick's work for the
     // time left until the next tick is due on the monotonic clock.
     QTimer refreshTimer_;
