@@ -11,11 +11,10 @@ namespace {
 constexpr int kMissedRepliesLimit = 10;
 
 // Bytes of a 0x10 reply that echo the request: register and register count.
-constexpr int kEchoFirst = 2;
-constexpr int kEchoLast = 5;
-// Request offsets: register low byte (the parameter number), value low byte.
-constexpr int kRequestNumber = 3;
-constexpr int kRequestValue = 8;
+constexpr int kEchoFirst = kRegisterHighOffset;
+constexpr int kEchoLast = kRegisterCountLowOffset;
+// The parameter number is the register's low byte.
+constexpr int kRequestNumber = kRegisterLowOffset;
 
 bool isKind(const ModbusTransaction& transaction, TransactionKind kind) {
     return tagKind(transaction.tag) == static_cast<unsigned>(kind);
@@ -223,7 +222,7 @@ bool DeviceRecord::finishWriteLocked(const ModbusTransaction& transaction, Param
                                      ParameterFailure failure) {
     PendingWrites::Write sent = sentWrite_;
     sent.number = transaction.request[kRequestNumber];
-    sent.value = transaction.request[kRequestValue];
+    sent.value = transaction.request[kWriteValueLowOffset];
     if (sent.number < kParameterCount && pendingWrites_.finish(sent) == PendingWrites::Finish::Done) {
         const int row = numberToRow[sent.number];
         values_.parameterStates[row] = {outcome, failure};
@@ -256,18 +255,19 @@ void DeviceRecord::storeReply(const ModbusTransaction& transaction) {
         switch (static_cast<TransactionKind>(tagKind(transaction.tag))) {
         case TransactionKind::ReadParameter:
             if (const std::uint8_t number = transaction.request[kRequestNumber]; number < kParameterCount) {
-                values_.parameterValues[numberToRow[number]] = reply[4];
+                values_.parameterValues[numberToRow[number]] = reply[kReadValueLowOffset];
                 values_.parameterStates[numberToRow[number]] = {ParameterStatus::Read, ParameterFailure::None};
             }
             break;
         case TransactionKind::ReadState:
             for (int k = 0; k < 32; ++k)
-                values_.stateBytes[k] = reply[2 + k];
+                values_.stateBytes[k] = reply[kReplyDataOffset + k];
             ++values_.stateReplies;
             break;
         case TransactionKind::ReadAnalogValues:
             for (int k = 0; k < 32; ++k)
-                values_.analogValues[k] = static_cast<std::int16_t>((reply[2 + 2 * k] << 8) | reply[3 + 2 * k]);
+                values_.analogValues[k] = static_cast<std::int16_t>((reply[kReplyDataOffset + 2 * k] << 8) |
+                                                                    reply[kReplyDataOffset + 1 + 2 * k]);
             ++values_.analogReplies;
             break;
         case TransactionKind::WriteParameter:
