@@ -74,11 +74,8 @@ int main(int argc, char** argv) {
     frame.GetConfigurationView()->SelectPanel(0, 4, 9); // the group panel refreshes during the read
     DeviceRecord& record = document.devices[0];
     record.modbusAddress = 1;
-    record.port.setLineSettings(1, 4);
-    record.port.setDevicePath(simulator.ptyPath());
     int status = 1;
-    if (record.connect()) {
-        record.setLinkState(1);
+    if (record.connect({1, 4, simulator.ptyPath()})) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const Sample baseline = timeRead([&] { record.readAllParameters(nullptr); });
         const Sample pumped = timeRead([&] {

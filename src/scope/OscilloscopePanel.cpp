@@ -185,7 +185,7 @@ void OscilloscopePanel::onOffsetChanged() {
 }
 
 void OscilloscopePanel::onScrolled() {
-    owner().document().current().scope.firstShownSample = scrollBar_->sliderPosition();
+    owner().document().current().setFirstShownSample(scrollBar_->sliderPosition());
     if (showing())
         redrawPlot();
 }

@@ -148,7 +148,7 @@ void ConnectionPanel::Activate(std::uint8_t device, std::uint16_t) {
     for (QWidget* control : controls())
         control->show();
     DeviceRecord& record = owner().document().devices[deviceIndex];
-    setConnectedEnabling(record.linkState() == 1, record.port.isOpen());
+    setConnectedEnabling(record.linkState() == 1, record.isPortOpen());
     bannerHidden_ = record.linkState() == 1; // the view repaints whole after Activate
     shownHealth_ = record.linkHealth();
     portList_->setCurrentIndex(record.comPortChoice);
@@ -256,19 +256,17 @@ void ConnectionPanel::connectDevice() {
     CZELTConfigurationDoc& document = owner().document();
     const int device = document.currentDevice;
     DeviceRecord& record = document.devices[device];
-    if (record.port.isOpen()) {
+    if (record.isPortOpen()) {
         // After a link loss the port stays open with the link state at 0.
         prompts().showMessage({"Порт уже используется...", "", MessageIcon::Warning, MessageButtons::Ok, ""});
         owner().update();
         return;
     }
     record.modbusAddress = static_cast<std::uint8_t>(addressList_->currentData().toInt());
-    record.port.setLineSettings(portList_->currentData().toInt(), speedList_->currentIndex());
-    if (!record.connect()) { // the port layer has shown why
-        owner().update();
+    if (!record.connect({portList_->currentData().toInt(), speedList_->currentIndex(), ""})) {
+        owner().update(); // the port layer has shown why
         return;
     }
-    record.setLinkState(1);
     setEnabledNow(connectButton_, false);
     setEnabledNow(disconnectButton_, true);
     findDeviceButton_->setEnabled(false);
@@ -282,7 +280,6 @@ void ConnectionPanel::disconnectDevice() {
     CZELTConfigurationDoc& document = owner().document();
     const int device = document.currentDevice;
     DeviceRecord& record = document.devices[device];
-    record.setLinkState(0);
     record.disconnect();
     setEnabledNow(connectButton_, true);
     setEnabledNow(disconnectButton_, false);
@@ -299,7 +296,7 @@ void ConnectionPanel::disconnectDevice() {
 // the record and the profile).
 void ConnectionPanel::findDevice() {
     CZELTConfigurationDoc& document = owner().document();
-    if (document.devices[document.currentDevice].port.isOpen()) {
+    if (document.devices[document.currentDevice].isPortOpen()) {
         prompts().showMessage({"Порт уже используется...", "", MessageIcon::Warning, MessageButtons::Ok, ""});
         return;
     }

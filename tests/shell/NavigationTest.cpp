@@ -249,7 +249,7 @@ void NavigationTest::groupLinkSelectsGroup() {
     QCOMPARE(groupPanel->calls.back(), "Activate " + std::to_string(device) + " " + std::to_string(group));
     QVERIFY(!anyLinkVisible(shell.view()));
     // A link click neither connects nor disconnects.
-    QVERIFY(!shell.document.devices[static_cast<std::size_t>(device)].port.isOpen());
+    QVERIFY(!shell.document.devices[static_cast<std::size_t>(device)].isPortOpen());
     QCOMPARE(shell.document.devices[static_cast<std::size_t>(device)].linkState(), 0);
 }
 
