@@ -30,7 +30,7 @@ std::string withSuffix(const std::string& path, const char* suffix) {
 }
 
 DeviceRecord* currentRecord(CMainFrame& frame) {
-    CZELTConfigurationDoc* document = frame.GetConfigurationDoc();
+    CZELTConfigurationDoc* document = frame.configurationDoc();
     return document ? &document->current() : nullptr;
 }
 
@@ -88,7 +88,7 @@ void runExportOscillogramCsv(CMainFrame& frame) {
 
 void runExportOscilloscopeImage(CMainFrame& frame) {
     DeviceRecord* record = currentRecord(frame);
-    CZELTConfigurationView* view = frame.GetConfigurationView();
+    CZELTConfigurationView* view = frame.configurationView();
     OscilloscopePanel* panel = view ? view->oscilloscopePanel() : nullptr;
     if (!record || record->scope.recording || !panel)
         return;

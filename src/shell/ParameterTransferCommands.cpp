@@ -37,7 +37,7 @@ void reportParameterFileError(FileAccess access, const std::string& path, const 
 }
 
 DeviceRecord* currentRecord(CMainFrame& frame) {
-    CZELTConfigurationDoc* document = frame.GetConfigurationDoc();
+    CZELTConfigurationDoc* document = frame.configurationDoc();
     return document ? &document->current() : nullptr;
 }
 } // namespace

@@ -30,12 +30,12 @@ DeviceStatePanel::~DeviceStatePanel() { delete stateList_; }
 void DeviceStatePanel::Activate(std::uint8_t device, std::uint16_t) {
     deviceIndex = device;
     Resize(owner().width(), owner().height());
-    stateList_->DeleteAllRows();
+    stateList_->deleteAllRows();
     const DeviceValues values = owner().document().devices[deviceIndex].values();
     std::string identifier, name, value, note;
     for (int code = 0; code < stateItemCount(); ++code)
         if (decodeStateItem(values, code, identifier, name, value, note))
-            stateList_->AddRow(text(identifier), text(name), text(value), text(note), nullptr);
+            stateList_->addRow(text(identifier), text(name), text(value), text(note), nullptr);
     Refresh();
 }
 
@@ -48,10 +48,10 @@ void DeviceStatePanel::Refresh() {
     std::string identifier, name, value, note;
     for (int code = 0; code < stateItemCount(); ++code)
         if (decodeStateItem(values, code, identifier, name, value, note)) {
-            stateList_->SetCellText(code, ParameterListCtrl::kValueColumn, text(value));
-            stateList_->SetRowStale(code, stale && code != static_cast<int>(StateItem::LinkCondition));
+            stateList_->setCellText(code, ParameterListCtrl::kValueColumn, text(value));
+            stateList_->setRowStale(code, stale && code != static_cast<int>(StateItem::LinkCondition));
         }
-    stateList_->RedrawChangedRows();
+    stateList_->redrawChangedRows();
 }
 
 void DeviceStatePanel::Hide() { stateList_->hide(); }

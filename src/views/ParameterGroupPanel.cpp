@@ -49,8 +49,8 @@ void ParameterGroupPanel::Activate(std::uint8_t device, std::uint16_t group) {
     groupIndex_ = static_cast<std::uint8_t>(group);
     deviceIndex = device;
     Resize(owner().width(), owner().height());
-    parameterList_->DeleteAllRows();
-    liveList_->DeleteAllRows();
+    parameterList_->deleteAllRows();
+    liveList_->deleteAllRows();
     fillLists();
     Refresh();
 }
@@ -61,12 +61,12 @@ void ParameterGroupPanel::fillLists() {
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
         if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor))
-            parameterList_->AddRow(text(identifier), text(name), text(value), statusNote(values, *descriptor),
+            parameterList_->addRow(text(identifier), text(name), text(value), statusNote(values, *descriptor),
                                    descriptor);
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
         if (formatLiveValue(values, groupIndex_, row, identifier, name, value))
-            liveList_->AddRow(text(identifier), text(name), text(value), QString(), nullptr);
+            liveList_->addRow(text(identifier), text(name), text(value), QString(), nullptr);
 }
 
 void ParameterGroupPanel::Refresh() {
@@ -79,17 +79,17 @@ void ParameterGroupPanel::Refresh() {
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
         if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor)) {
-            parameterList_->SetCellText(row, ParameterListCtrl::kValueColumn, text(value));
-            parameterList_->SetCellText(row, kNotesColumn, statusNote(values, *descriptor));
+            parameterList_->setCellText(row, ParameterListCtrl::kValueColumn, text(value));
+            parameterList_->setCellText(row, kNotesColumn, statusNote(values, *descriptor));
         }
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
         if (formatLiveValue(values, groupIndex_, row, identifier, name, value)) {
-            liveList_->SetCellText(row, ParameterListCtrl::kValueColumn, text(value));
-            liveList_->SetRowStale(row, stale);
+            liveList_->setCellText(row, ParameterListCtrl::kValueColumn, text(value));
+            liveList_->setRowStale(row, stale);
         }
-    parameterList_->RedrawChangedRows();
-    liveList_->RedrawChangedRows();
+    parameterList_->redrawChangedRows();
+    liveList_->redrawChangedRows();
 }
 
 void ParameterGroupPanel::Hide() {
