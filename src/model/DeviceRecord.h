@@ -90,6 +90,9 @@ public:
     // (the document does it before its records go; a test, under a transfer).
     void closePort();
     bool isPortOpen() const { return port_.isOpen(); }
+    // "COMn" of the line last set, and the tty it resolves to.
+    std::string portName() const { return port_.portName(); }
+    std::string resolvedDevicePath() const { return port_.resolvedDevicePath(); }
     // Every frame and timing event of the port, on the scheduler thread.
     void setTraceSink(std::function<void(const PortTraceEvent&)> sink);
     // Whether a single write is queued or in progress, and waiting for it
