@@ -30,14 +30,9 @@ DeviceSession::~DeviceSession() { record().disconnect(); }
 bool DeviceSession::connect() {
     DeviceRecord& device = record();
     device.modbusAddress = static_cast<std::uint8_t>(line_.address);
-    device.port.setLineSettings(line_.comNumber, line_.speedIndex);
-    device.port.setDevicePath(line_.devicePath);
     if (line_.trace)
-        device.port.setTraceSink(trace_.sink());
-    if (!device.connect())
-        return false;
-    device.setLinkState(1);
-    return true;
+        device.setTraceSink(trace_.sink());
+    return device.connect({line_.comNumber, line_.speedIndex, line_.devicePath});
 }
 
 bool DeviceSession::readParameter(int number) { return record().readParameter(number); }

@@ -21,7 +21,7 @@ int runWrite(const ParsedCommandLine& args) {
         return kExitOpenFailed;
     DeviceRecord& device = session.record();
     device.writeParameter(static_cast<int>(*number), *value);
-    device.port.waitUntilNotPending(&device.writeParameterTransaction);
+    device.waitUntilWriteDone();
     // Written only once the relay confirmed it.
     if (device.values().parameterState(static_cast<int>(*number)).status != ParameterStatus::Written) {
         std::fprintf(stderr, "Ошибка записи параметра П%ld\n", *number);

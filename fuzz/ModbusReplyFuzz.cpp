@@ -23,13 +23,13 @@ CZELTConfigurationDoc& document() {
 ModbusTransaction& transactionOf(DeviceRecord& record, std::uint8_t selector) {
     switch (selector % 4) {
     case 0:
-        return record.readParameterTransaction;
+        return record.transaction(TransactionKind::ReadParameter);
     case 1:
-        return record.readStateTransaction;
+        return record.transaction(TransactionKind::ReadState);
     case 2:
-        return record.readAnalogTransaction;
+        return record.transaction(TransactionKind::ReadAnalogValues);
     default:
-        return record.writeParameterTransaction;
+        return record.transaction(TransactionKind::WriteParameter);
     }
 }
 

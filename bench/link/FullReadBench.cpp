@@ -24,10 +24,7 @@ void measure(int baud) {
     CZELTConfigurationDoc document(profile);
     DeviceRecord& record = document.devices[0];
     record.modbusAddress = 1;
-    record.port.setLineSettings(1, SerialPort::speedIndexForBaud(baud));
-    record.port.setDevicePath(simulator.ptyPath());
-    if (record.connect()) {
-        record.setLinkState(1);
+    if (record.connect({1, SerialPort::speedIndexForBaud(baud), simulator.ptyPath()})) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let polling settle
         const DeviceValues before = record.values();
         const double cpuBefore = processCpuSeconds();

@@ -85,13 +85,10 @@ bool measure(int baud, int seconds) {
     for (int i = 0; i < kDeviceCount; ++i) {
         DeviceRecord& record = document.devices[i];
         record.modbusAddress = 1;
-        record.port.setLineSettings(1, SerialPort::speedIndexForBaud(baud));
-        record.port.setDevicePath(simulators[i]->ptyPath());
-        if (!record.connect()) {
+        if (!record.connect({1, SerialPort::speedIndexForBaud(baud), simulators[i]->ptyPath()})) {
             std::fprintf(stderr, "%d baud: device %d did not connect\n", baud, i);
             return false;
         }
-        record.setLinkState(1);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // let polling settle
 

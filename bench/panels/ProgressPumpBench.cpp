@@ -9,8 +9,8 @@
 #include "model/CZELTConfigurationDoc.h"
 
 #include "shell/CMainFrame.h"
-#include "shell/ProgressDialog.h"
 #include "views/CZELTConfigurationView.h"
+#include "views/ProgressDialog.h"
 
 #include <QApplication>
 
@@ -71,14 +71,11 @@ int main(int argc, char** argv) {
     CZELTConfigurationDoc document(profile);
     CMainFrame frame(document, profile);
     frame.show();
-    frame.GetConfigurationView()->SelectPanel(0, 4, 9); // the group panel refreshes during the read
+    frame.configurationView()->SelectPanel(0, 4, 9); // the group panel refreshes during the read
     DeviceRecord& record = document.devices[0];
     record.modbusAddress = 1;
-    record.port.setLineSettings(1, 4);
-    record.port.setDevicePath(simulator.ptyPath());
     int status = 1;
-    if (record.connect()) {
-        record.setLinkState(1);
+    if (record.connect({1, 4, simulator.ptyPath()})) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const Sample baseline = timeRead([&] { record.readAllParameters(nullptr); });
         const Sample pumped = timeRead([&] {

@@ -14,7 +14,8 @@ bool probe(SerialPort& port, ModbusTransaction& transaction, int address, const 
     if (!port.enqueueOneShot(&transaction))
         return false;
     port.waitUntilNotPending(&transaction, pump);
-    return port.isOpen() && checkModbusReply(transaction.tag, transaction) != 0 && transaction.reply[0] == address;
+    return port.isOpen() && checkModbusReply(transaction.tag, transaction) != 0 &&
+           transaction.reply[kAddressOffset] == address;
 }
 } // namespace
 

@@ -7,6 +7,26 @@
 
 inline constexpr int kReplyDelayMs = 8;
 
+// Byte offsets in the request and reply frames. Every frame opens with the
+// address and the function code and ends with the CRC, low byte first.
+inline constexpr int kAddressOffset = 0;
+inline constexpr int kFunctionOffset = 1;
+// 0x03 and 0x10 requests, and the 0x10 reply that echoes them: the register
+// (its low byte is the parameter number) and the register count.
+inline constexpr int kRegisterHighOffset = 2;
+inline constexpr int kRegisterLowOffset = 3;
+inline constexpr int kRegisterCountHighOffset = 4;
+inline constexpr int kRegisterCountLowOffset = 5;
+// 0x10 request: the data byte count, then the register value.
+inline constexpr int kWriteByteCountOffset = 6;
+inline constexpr int kWriteValueLowOffset = 8;
+// Replies of 0x03, 0x40 and 0x42: the data from byte 2 on; a 0x03 reply has
+// a byte count there and the register's low byte at 4.
+inline constexpr int kReplyDataOffset = 2;
+inline constexpr int kReplyByteCountOffset = 2;
+inline constexpr int kReadValueLowOffset = 4;
+inline constexpr int kCrcLength = 2;
+
 struct TransactionShape {
     std::uint8_t function;
     int requestLength;

@@ -6,7 +6,6 @@
 
 namespace {
 constexpr std::uint8_t kExceptionBit = 0x80;
-constexpr int kByteCountOffset = 2;
 constexpr std::uint8_t kReadParameterByteCount = 2;
 
 struct ReplyLayout {
@@ -18,12 +17,12 @@ struct ReplyLayout {
 // Whether the collected bytes agree with the leading bytes of `layout`.
 bool agrees(const ModbusTransaction& transaction, const ReplyLayout& layout) {
     const int collected = std::min(transaction.replyLength, layout.length);
-    if (collected >= 1 && transaction.reply[0] != transaction.request[0])
+    if (collected >= 1 && transaction.reply[kAddressOffset] != transaction.request[kAddressOffset])
         return false;
-    if (collected >= 2 && transaction.reply[1] != layout.function)
+    if (collected >= 2 && transaction.reply[kFunctionOffset] != layout.function)
         return false;
-    if (collected > kByteCountOffset && layout.byteCount >= 0 &&
-        transaction.reply[kByteCountOffset] != layout.byteCount)
+    if (collected > kReplyByteCountOffset && layout.byteCount >= 0 &&
+        transaction.reply[kReplyByteCountOffset] != layout.byteCount)
         return false;
     return true;
 }

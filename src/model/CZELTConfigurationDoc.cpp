@@ -31,7 +31,7 @@ CZELTConfigurationDoc::CZELTConfigurationDoc(const Profile& profile) {
 CZELTConfigurationDoc::~CZELTConfigurationDoc() {
     // Stop every scheduler before the callbacks lose their way to the records.
     for (DeviceRecord& record : devices)
-        record.port.closePort();
+        record.closePort();
     CZELTConfigurationDoc* self = this;
     activeDocument.compare_exchange_strong(self, previous_);
 }

@@ -6,16 +6,16 @@
 #include "platform/UserPrompts.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 constexpr int kMissedRepliesLimit = 10;
 
 // Bytes of a 0x10 reply that echo the request: register and register count.
-constexpr int kEchoFirst = 2;
-constexpr int kEchoLast = 5;
-// Request offsets: register low byte (the parameter number), value low byte.
-constexpr int kRequestNumber = 3;
-constexpr int kRequestValue = 8;
+constexpr int kEchoFirst = kRegisterHighOffset;
+constexpr int kEchoLast = kRegisterCountLowOffset;
+// The parameter number is the register's low byte.
+constexpr int kRequestNumber = kRegisterLowOffset;
 
 bool isKind(const ModbusTransaction& transaction, TransactionKind kind) {
     return tagKind(transaction.tag) == static_cast<unsigned>(kind);
@@ -29,8 +29,10 @@ bool echoesRequest(const ModbusTransaction& transaction) {
 }
 } // namespace
 
-bool DeviceRecord::connect() {
-    if (!port.openPort())
+bool DeviceRecord::connect(const LineSettings& line) {
+    port_.setLineSettings(line.comNumber, line.speedIndex);
+    port_.setDevicePath(line.devicePath);
+    if (!port_.openPort())
         return false;
     bool owed = false;
     {
@@ -42,31 +44,62 @@ bool DeviceRecord::connect() {
         owed = !pendingWrites_.empty();
     }
     if (owed)
-        port.enqueueUnlessQueued(&writeParameterTransaction);
-    port.addCyclic(&readStateTransaction);
-    port.addCyclic(&readAnalogTransaction);
+        port_.enqueueUnlessQueued(&writeParameterTransaction_);
+    port_.addCyclic(&readStateTransaction_);
+    port_.addCyclic(&readAnalogTransaction_);
+    setLinkState(1);
     return true;
+}
+
+void DeviceRecord::closePort() { port_.closePort(); }
+
+void DeviceRecord::setTraceSink(std::function<void(const PortTraceEvent&)> sink) {
+    port_.setTraceSink(std::move(sink));
+}
+
+bool DeviceRecord::isWritePending() const { return port_.isPending(&writeParameterTransaction_); }
+
+void DeviceRecord::waitUntilWriteDone() { port_.waitUntilNotPending(&writeParameterTransaction_); }
+
+bool DeviceRecord::isReadPending() const { return port_.isPending(&readParameterTransaction_); }
+
+ModbusTransaction& DeviceRecord::transaction(TransactionKind kind) {
+    return const_cast<ModbusTransaction&>(std::as_const(*this).transaction(kind));
+}
+
+const ModbusTransaction& DeviceRecord::transaction(TransactionKind kind) const {
+    switch (kind) {
+    case TransactionKind::ReadParameter:
+        return readParameterTransaction_;
+    case TransactionKind::ReadState:
+        return readStateTransaction_;
+    case TransactionKind::ReadAnalogValues:
+        return readAnalogTransaction_;
+    case TransactionKind::WriteParameter:
+        break;
+    }
+    return writeParameterTransaction_;
 }
 
 bool DeviceRecord::disconnect() {
     setLinkState(0);
-    port.closePort();
+    port_.closePort();
     // A reply handled while the scheduler was being stopped may have set the
     // link again; with the port closed no callback runs any more.
     setLinkState(0);
-    port.removeCyclic(&readStateTransaction);
-    port.removeCyclic(&readAnalogTransaction);
+    port_.removeCyclic(&readStateTransaction_);
+    port_.removeCyclic(&readAnalogTransaction_);
     return true;
 }
 
 bool DeviceRecord::waitForTransaction(ModbusTransaction& transaction, ProgressSink* progress) {
     if (progress)
-        port.waitUntilNotPending(&transaction, [progress] { progress->pump(); });
+        port_.waitUntilNotPending(&transaction, [progress] { progress->pump(); });
     else
-        port.waitUntilNotPending(&transaction);
-    if (port.isOpen())
+        port_.waitUntilNotPending(&transaction);
+    if (port_.isOpen())
         return true;
-    port.cancelOneShot(&transaction);
+    port_.cancelOneShot(&transaction);
     return false;
 }
 
@@ -80,10 +113,10 @@ void DeviceRecord::reportTransferFailure(const char* format) {
 }
 
 bool DeviceRecord::readParameter(int number) {
-    if (number < 0 || number >= kParameterCount || !port.isOpen())
+    if (number < 0 || number >= kParameterCount || !port_.isOpen())
         return false;
     setReadParameterNumber(static_cast<std::uint8_t>(number));
-    if (!port.enqueueOneShot(&readParameterTransaction) || !waitForTransaction(readParameterTransaction, nullptr)) {
+    if (!port_.enqueueOneShot(&readParameterTransaction_) || !waitForTransaction(readParameterTransaction_, nullptr)) {
         failCutOff(static_cast<std::uint8_t>(number), ParameterStatus::ReadFailed);
         return false;
     }
@@ -100,7 +133,7 @@ void DeviceRecord::failCutOff(std::uint8_t number, ParameterStatus status) {
 }
 
 bool DeviceRecord::readAllParameters(ProgressSink* progress) {
-    if (!port.isOpen())
+    if (!port_.isOpen())
         return false;
     resetFailedParameter();
     for (int number = 0; number < kParameterCount; ++number) {
@@ -109,8 +142,8 @@ bool DeviceRecord::readAllParameters(ProgressSink* progress) {
         if (progress)
             progress->setPosition(number);
         setReadParameterNumber(static_cast<std::uint8_t>(number));
-        port.enqueueOneShot(&readParameterTransaction);
-        if (!waitForTransaction(readParameterTransaction, progress)) {
+        port_.enqueueOneShot(&readParameterTransaction_);
+        if (!waitForTransaction(readParameterTransaction_, progress)) {
             failCutOff(static_cast<std::uint8_t>(number), ParameterStatus::ReadFailed);
             break;
         }
@@ -120,11 +153,11 @@ bool DeviceRecord::readAllParameters(ProgressSink* progress) {
 }
 
 bool DeviceRecord::writeAllParameters(ProgressSink* progress) {
-    if (!port.isOpen())
+    if (!port_.isOpen())
         return false;
     // Edits still owed go first, so that each row below is the only write
     // in flight and its outcome is its own.
-    bool open = waitForTransaction(writeParameterTransaction, progress);
+    bool open = waitForTransaction(writeParameterTransaction_, progress);
     resetFailedParameter();
     setBulkWriting(true);
     for (int row = 0; open && row < kParameterCount; ++row) {
@@ -135,7 +168,7 @@ bool DeviceRecord::writeAllParameters(ProgressSink* progress) {
             continue;
         const auto number = static_cast<std::uint8_t>(descriptor.number);
         queueWrite(number, parameterValue(row));
-        open = waitForTransaction(writeParameterTransaction, progress);
+        open = waitForTransaction(writeParameterTransaction_, progress);
         if (!open)
             failCutOff(number, ParameterStatus::WriteFailed);
     }
@@ -145,9 +178,9 @@ bool DeviceRecord::writeAllParameters(ProgressSink* progress) {
 }
 
 bool DeviceRecord::writeParameterRows(const std::vector<RowValue>& rows, ProgressSink* progress) {
-    if (!port.isOpen())
+    if (!port_.isOpen())
         return false;
-    bool open = waitForTransaction(writeParameterTransaction, progress);
+    bool open = waitForTransaction(writeParameterTransaction_, progress);
     setBulkWriting(true);
     for (std::size_t i = 0; open && i < rows.size(); ++i) {
         if (rows[i].row < 0 || rows[i].row >= kParameterCount)
@@ -156,7 +189,7 @@ bool DeviceRecord::writeParameterRows(const std::vector<RowValue>& rows, Progres
             progress->setPosition(static_cast<int>(i));
         const auto number = static_cast<std::uint8_t>(catalogueRow(rows[i].row).number);
         queueWrite(number, rows[i].value);
-        open = waitForTransaction(writeParameterTransaction, progress);
+        open = waitForTransaction(writeParameterTransaction_, progress);
         if (!open)
             failCutOff(number, ParameterStatus::WriteFailed);
     }
@@ -195,7 +228,7 @@ void DeviceRecord::queueWrite(std::uint8_t number, std::uint8_t value) {
     }
     // A write in flight re-arms the transaction from its callback when more is
     // owed; arming it here too sends it once, not twice.
-    port.enqueueUnlessQueued(&writeParameterTransaction);
+    port_.enqueueUnlessQueued(&writeParameterTransaction_);
 }
 
 void DeviceRecord::prepareRequest(ModbusTransaction& transaction) {
@@ -223,7 +256,7 @@ bool DeviceRecord::finishWriteLocked(const ModbusTransaction& transaction, Param
                                      ParameterFailure failure) {
     PendingWrites::Write sent = sentWrite_;
     sent.number = transaction.request[kRequestNumber];
-    sent.value = transaction.request[kRequestValue];
+    sent.value = transaction.request[kWriteValueLowOffset];
     if (sent.number < kParameterCount && pendingWrites_.finish(sent) == PendingWrites::Finish::Done) {
         const int row = numberToRow[sent.number];
         values_.parameterStates[row] = {outcome, failure};
@@ -237,7 +270,7 @@ bool DeviceRecord::finishWriteLocked(const ModbusTransaction& transaction, Param
 
 void DeviceRecord::rearmWrite(bool more) {
     if (more)
-        port.enqueueUnlessQueued(&writeParameterTransaction);
+        port_.enqueueUnlessQueued(&writeParameterTransaction_);
 }
 
 void DeviceRecord::noteFailureLocked(const ModbusTransaction& transaction, ParameterFailure failure) {
@@ -256,18 +289,19 @@ void DeviceRecord::storeReply(const ModbusTransaction& transaction) {
         switch (static_cast<TransactionKind>(tagKind(transaction.tag))) {
         case TransactionKind::ReadParameter:
             if (const std::uint8_t number = transaction.request[kRequestNumber]; number < kParameterCount) {
-                values_.parameterValues[numberToRow[number]] = reply[4];
+                values_.parameterValues[numberToRow[number]] = reply[kReadValueLowOffset];
                 values_.parameterStates[numberToRow[number]] = {ParameterStatus::Read, ParameterFailure::None};
             }
             break;
         case TransactionKind::ReadState:
             for (int k = 0; k < 32; ++k)
-                values_.stateBytes[k] = reply[2 + k];
+                values_.stateBytes[k] = reply[kReplyDataOffset + k];
             ++values_.stateReplies;
             break;
         case TransactionKind::ReadAnalogValues:
             for (int k = 0; k < 32; ++k)
-                values_.analogValues[k] = static_cast<std::int16_t>((reply[2 + 2 * k] << 8) | reply[3 + 2 * k]);
+                values_.analogValues[k] = static_cast<std::int16_t>((reply[kReplyDataOffset + 2 * k] << 8) |
+                                                                    reply[kReplyDataOffset + 1 + 2 * k]);
             ++values_.analogReplies;
             break;
         case TransactionKind::WriteParameter:

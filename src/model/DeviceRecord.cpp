@@ -38,22 +38,22 @@ void attachCallbacks(ModbusTransaction& transaction) {
 }
 } // namespace
 
-DeviceRecord::DeviceRecord() : port(1, 1) {
+DeviceRecord::DeviceRecord() : port_(1, 1) {
     for (int group = 0; group < kGroupCount; ++group)
         groupNames[group] = kGroupNames[group];
     setIndex(0);
 }
 
-DeviceRecord::~DeviceRecord() { port.closePort(); }
+DeviceRecord::~DeviceRecord() { port_.closePort(); }
 
 void DeviceRecord::setIndex(std::uint8_t deviceIndex) {
     index_ = deviceIndex;
-    initTransaction(readParameterTransaction, deviceIndex, TransactionKind::ReadParameter);
-    initTransaction(readStateTransaction, deviceIndex, TransactionKind::ReadState);
-    initTransaction(readAnalogTransaction, deviceIndex, TransactionKind::ReadAnalogValues);
-    initTransaction(writeParameterTransaction, deviceIndex, TransactionKind::WriteParameter);
+    initTransaction(readParameterTransaction_, deviceIndex, TransactionKind::ReadParameter);
+    initTransaction(readStateTransaction_, deviceIndex, TransactionKind::ReadState);
+    initTransaction(readAnalogTransaction_, deviceIndex, TransactionKind::ReadAnalogValues);
+    initTransaction(writeParameterTransaction_, deviceIndex, TransactionKind::WriteParameter);
     for (ModbusTransaction* transaction :
-         {&readParameterTransaction, &readStateTransaction, &readAnalogTransaction, &writeParameterTransaction})
+         {&readParameterTransaction_, &readStateTransaction_, &readAnalogTransaction_, &writeParameterTransaction_})
         attachCallbacks(*transaction);
 }
 

@@ -24,6 +24,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +37,14 @@ public:
     virtual ~ProgressSink() = default;
     virtual void setPosition(int position) = 0;
     virtual void pump() {}
+};
+
+// Where a device is connected: COMn (mapped to a tty), or a tty path given
+// directly, and the speed index 0..4.
+struct LineSettings {
+    int comNumber = 1;
+    int speedIndex = 3;
+    std::string devicePath; // "" = the COMn mapping
 };
 
 class DeviceRecord {
@@ -70,10 +79,30 @@ public:
     void setReadParameterNumber(std::uint8_t number);
 
     // Link operations (user-interface thread).
-    // Connecting starts a new connection: what was read or written before
-    // counts as not read; edits still owed are sent first.
-    bool connect();
+    // Connecting opens the port on `line` and sets the link state to 1; it
+    // starts a new connection: what was read or written before counts as not
+    // read; edits still owed are sent first. False (the port layer has shown
+    // why) when the port cannot be opened; the link state is left then.
+    bool connect(const LineSettings& line);
+    // Sets the link state to 0 and closes the port.
     bool disconnect();
+    // Stops the port's workers without touching the link state or the polls
+    // (the document does it before its records go; a test, under a transfer).
+    void closePort();
+    bool isPortOpen() const { return port_.isOpen(); }
+    // "COMn" of the line last set, and the tty it resolves to.
+    std::string portName() const { return port_.portName(); }
+    std::string resolvedDevicePath() const { return port_.resolvedDevicePath(); }
+    // Every frame and timing event of the port, on the scheduler thread.
+    void setTraceSink(std::function<void(const PortTraceEvent&)> sink);
+    // Whether a single write is queued or in progress, and waiting for it
+    // (returns at once on a closed port).
+    bool isWritePending() const;
+    void waitUntilWriteDone();
+    bool isReadPending() const;
+    // The prepared transaction of `kind`; its callbacks lead back here.
+    ModbusTransaction& transaction(TransactionKind kind);
+    const ModbusTransaction& transaction(TransactionKind kind) const;
     // A bulk transfer ends early, reporting the parameter in progress, when
     // the port is closed under it. firstFailedParameter names the first
     // parameter whose reply was missing or rejected.
@@ -120,14 +149,16 @@ public:
     std::uint8_t addressChoice = 0; // 0..8 = address 1..9
     std::uint8_t speedChoice = 3;   // 0..4 = 9600..115200
     ScopeState scope;
-
-    SerialPort port;
-    ModbusTransaction readParameterTransaction;
-    ModbusTransaction readStateTransaction;
-    ModbusTransaction readAnalogTransaction;
-    ModbusTransaction writeParameterTransaction;
+    // The first sample the oscilloscope shows (the scroll bar's position).
+    void setFirstShownSample(int sample) { scope.firstShownSample = sample; }
 
 private:
+    SerialPort port_;
+    ModbusTransaction readParameterTransaction_;
+    ModbusTransaction readStateTransaction_;
+    ModbusTransaction readAnalogTransaction_;
+    ModbusTransaction writeParameterTransaction_;
+
     void resetFailedParameter();
     std::uint16_t firstFailedParameter() const;
     // False when the port was closed before the transaction ended; nothing

@@ -3,6 +3,7 @@
 #include "model/CZELTConfigurationDoc.h"
 #include "model/ValueFormat.h"
 #include "platform/Profile.h"
+#include "platform/UserPrompts.h"
 #include "scope/ColourSwatchWidget.h"
 #include "scope/OffsetSpinWidget.h"
 #include "scope/ScopeAcquisition.h"
@@ -66,6 +67,7 @@ OscilloscopePanel::OscilloscopePanel(CZELTConfigurationView& owner)
     createSharedControls();
     for (QWidget* control : controls_)
         control->hide();
+    connect(&owner, &CZELTConfigurationView::acquisitionDue, this, &OscilloscopePanel::sampleTicks);
     const Profile& profile = owner.profile();
     axesColour_ = static_cast<std::uint32_t>(profile.getInt(kProfileSection, kAxesColourKey, kDefaultAxesColour));
     backColour_ = static_cast<std::uint32_t>(profile.getInt(kProfileSection, kBackColourKey, kDefaultBackColour));
@@ -81,7 +83,7 @@ OscilloscopePanel::~OscilloscopePanel() {
 
 void OscilloscopePanel::place(QWidget* control, int id, int left, int top, int right, int bottom) {
     control->setGeometry(left, top, right - left, bottom - top);
-    owner().attachControl(control, id);
+    owner().addControl(control, id);
     controls_.push_back(control);
 }
 
@@ -105,6 +107,7 @@ void OscilloscopePanel::createTraceRow(int trace) {
         row.sourceList->addItem(QString::fromStdString(signalSourceName(source)), source);
 
     row.offsetField = createField(FirstTraceOffset + trace, 380, y, 450, y + 17);
+    connectTraceRow(trace);
     row.offsetSpin = new OffsetSpinWidget(*row.offsetField, kOffsetMinimum, kOffsetMaximum, &owner());
     place(row.offsetSpin, FirstTraceSpin + trace, 450, y, 460, y + 17);
 
@@ -131,6 +134,60 @@ void OscilloscopePanel::createSharedControls() {
     scrollBar_->setSingleStep(1);
     scrollBar_->setPageStep(0); // page requests leave the position as it is
     place(scrollBar_, PlotScrollBar, kScrollBarLeft, kScrollBarTop, 718, kScrollBarTop + kScrollBarHeight);
+    connectSharedControls();
+}
+
+void OscilloscopePanel::connectTraceRow(int trace) {
+    const TraceRow& row = rows_[static_cast<std::size_t>(trace)];
+    connect(row.enableBox, &QAbstractButton::clicked, this, &OscilloscopePanel::refreshControlsAndPlot);
+    connect(row.activeButton, &QAbstractButton::clicked, this, &OscilloscopePanel::refreshControlsAndPlot);
+    connect(row.swatch, &QAbstractButton::clicked, this, [this, trace] { chooseTraceColour(trace); });
+    connect(row.sourceList, &QComboBox::activated, this, &OscilloscopePanel::refreshControlsAndPlot);
+    connect(row.offsetField, &QLineEdit::textChanged, this, &OscilloscopePanel::onOffsetChanged);
+}
+
+void OscilloscopePanel::connectSharedControls() {
+    connect(axesSwatch_, &QAbstractButton::clicked, this, [this] { chooseColour(&OscilloscopePanel::setAxesColour); });
+    connect(backSwatch_, &QAbstractButton::clicked, this, [this] { chooseColour(&OscilloscopePanel::setBackColour); });
+    connect(gridSwatch_, &QAbstractButton::clicked, this, [this] { chooseColour(&OscilloscopePanel::setGridColour); });
+    connect(startButton_, &QPushButton::clicked, this, [this] { setRecording(true); });
+    connect(stopButton_, &QPushButton::clicked, this, [this] { setRecording(false); });
+    // A new grid step or scan rate stops the recording.
+    for (QComboBox* list : {gridStepList_, scanRateList_})
+        connect(list, &QComboBox::activated, this, [this] { setRecording(false); });
+    // Every scroll request counts, also one that leaves the position (an
+    // arrow at the end, a page request): the plot follows the bar again.
+    connect(scrollBar_, &QAbstractSlider::actionTriggered, this, &OscilloscopePanel::onScrolled);
+}
+
+void OscilloscopePanel::chooseColour(void (OscilloscopePanel::*apply)(std::uint32_t)) {
+    if (const auto colour = prompts().chooseColour(0))
+        (this->*apply)(*colour);
+}
+
+void OscilloscopePanel::chooseTraceColour(int trace) {
+    if (const auto colour = prompts().chooseColour(0))
+        setTraceColour(static_cast<std::uint8_t>(trace), *colour);
+}
+
+void OscilloscopePanel::refreshControlsAndPlot() {
+    refreshControls();
+    owner().update();
+}
+
+bool OscilloscopePanel::showing() const { return owner().currentPanel() == panelIndex(PanelKind::Oscilloscope); }
+
+void OscilloscopePanel::onOffsetChanged() {
+    if (!showing())
+        return;
+    refreshControls();
+    drawValueAxis();
+}
+
+void OscilloscopePanel::onScrolled() {
+    owner().document().current().setFirstShownSample(scrollBar_->sliderPosition());
+    if (showing())
+        redrawPlot();
 }
 
 QComboBox* OscilloscopePanel::createList(int id, int left, int top, int right, int bottom) {

@@ -9,7 +9,6 @@
 
 #include "scope/OscilloscopePlot.h"
 #include "views/DevicePanel.h"
-#include "views/PanelCommands.h"
 
 #include <QFont>
 #include <array>
@@ -35,7 +34,7 @@ inline constexpr std::uint32_t kDefaultAxesColour = 0x000000;
 inline constexpr std::uint32_t kDefaultBackColour = 0xFFFFE6;
 inline constexpr std::uint32_t kDefaultGridColour = 0x007F00;
 
-class OscilloscopePanel : public DevicePanel, public OscilloscopeCommands {
+class OscilloscopePanel : public DevicePanel {
 public:
     static constexpr int kOffsetMinimum = -10;
     static constexpr int kOffsetMaximum = 10;
@@ -52,15 +51,19 @@ public:
     void storeSettings();
     void loadSettings();
 
-    void setAxesColour(std::uint32_t colour) override;
-    void setBackColour(std::uint32_t colour) override;
-    void setGridColour(std::uint32_t colour) override;
-    void setTraceColour(std::uint8_t trace, std::uint32_t colour) override;
-    void refreshControls() override;
-    void setRecording(bool start) override;
-    void drawValueAxis() override;
-    void redrawPlot() override;
-    void sampleTicks(int ticks) override;
+    // Colours are 0x00BBGGRR.
+    void setAxesColour(std::uint32_t colour);
+    void setBackColour(std::uint32_t colour);
+    void setGridColour(std::uint32_t colour);
+    void setTraceColour(std::uint8_t trace, std::uint32_t colour);
+    void refreshControls();
+    void setRecording(bool start);
+    void drawValueAxis();
+    void redrawPlot();
+    // `ticks` acquisition steps for all eight devices (more than one when the
+    // view's timer came late), then the drawing of one tick.
+    void sampleTicks(int ticks);
+    void sampleTick() { sampleTicks(1); }
 
     std::uint32_t axesColour() const { return axesColour_; }
     std::uint32_t backColour() const { return backColour_; }
@@ -101,6 +104,16 @@ private:
     QPushButton* createButton(int id, int top, const char* text);
     ColourSwatchWidget* createSwatch(int id, int left, int top);
     void place(QWidget* control, int id, int left, int top, int right, int bottom);
+
+    void connectTraceRow(int trace);
+    void connectSharedControls();
+    // What the controls' signals run.
+    void chooseColour(void (OscilloscopePanel::*apply)(std::uint32_t));
+    void chooseTraceColour(int trace);
+    void refreshControlsAndPlot();
+    void onOffsetChanged();
+    void onScrolled();
+    bool showing() const;
 
     DeviceRecord& record() const;
     bool connected() const;

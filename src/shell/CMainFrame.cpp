@@ -176,6 +176,15 @@ void CMainFrame::createClientArea(Profile& profile) {
     splitter_->setStretchFactor(1, 1);
     treeView_->setMinimumWidth(1);
     setCentralWidget(splitter_);
+
+    connect(treeView_, &CControlTreeView::panelRequested, configurationView_, &CZELTConfigurationView::SelectPanel);
+    connect(configurationView_, &CZELTConfigurationView::deviceLinkChanged, treeView_,
+            &CControlTreeView::UpdateDeviceIcon);
+    connect(configurationView_, &CZELTConfigurationView::refreshed, treeView_, &CControlTreeView::UpdateDeviceIcons);
+    connect(configurationView_, &CZELTConfigurationView::groupRequested, treeView_,
+            [this](std::uint16_t group) { treeView_->SelectGroup(panelIndex(PanelKind::GroupParameters), group); });
+    connect(configurationView_, &CZELTConfigurationView::treeFocusRequested, treeView_,
+            [this] { treeView_->setFocus(); });
 }
 
 void CMainFrame::createShortcuts() {

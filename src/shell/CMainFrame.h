@@ -1,7 +1,7 @@
 // The main window: menu bar, toolbar, status bar with the prompt and clock
 // panes, and a splitter with the device tree on the left and the panel view
-// on the right. Commands and panels find the tree, the view and the document
-// through its accessors.
+// on the right. It connects the tree's and the view's signals to each other;
+// the commands find the tree, the view and the document through its accessors.
 #pragma once
 
 #include "shell/DeviceCommands.h"
@@ -37,9 +37,9 @@ public:
 
     static QString title();
 
-    CControlTreeView* GetTreeView() const { return treeView_; }
-    CZELTConfigurationView* GetConfigurationView() const { return configurationView_; }
-    CZELTConfigurationDoc* GetConfigurationDoc() const { return document_; }
+    CControlTreeView* treeView() const { return treeView_; }
+    CZELTConfigurationView* configurationView() const { return configurationView_; }
+    CZELTConfigurationDoc* configurationDoc() const { return document_; }
 
     DeviceCommands& commands() { return commands_; }
     // The menu and toolbar action of a device command (32771..32776).

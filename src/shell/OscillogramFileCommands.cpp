@@ -34,7 +34,7 @@ void reportOscillogramFileError(FileAccess access, const std::string& path, cons
 }
 
 DeviceRecord* currentRecord(CMainFrame& frame) {
-    CZELTConfigurationDoc* document = frame.GetConfigurationDoc();
+    CZELTConfigurationDoc* document = frame.configurationDoc();
     return document ? &document->current() : nullptr;
 }
 } // namespace

@@ -30,7 +30,7 @@ std::string withSuffix(const std::string& path, const char* suffix) {
 }
 
 DeviceRecord* currentRecord(CMainFrame& frame) {
-    CZELTConfigurationDoc* document = frame.GetConfigurationDoc();
+    CZELTConfigurationDoc* document = frame.configurationDoc();
     return document ? &document->current() : nullptr;
 }
 
@@ -88,8 +88,8 @@ void runExportOscillogramCsv(CMainFrame& frame) {
 
 void runExportOscilloscopeImage(CMainFrame& frame) {
     DeviceRecord* record = currentRecord(frame);
-    CZELTConfigurationView* view = frame.GetConfigurationView();
-    auto* panel = view ? dynamic_cast<OscilloscopePanel*>(view->panel(PanelKind::Oscilloscope)) : nullptr;
+    CZELTConfigurationView* view = frame.configurationView();
+    OscilloscopePanel* panel = view ? view->oscilloscopePanel() : nullptr;
     if (!record || record->scope.recording || !panel)
         return;
     const auto path = prompts().chooseSaveFile(imageExportRequest(record->oscillogramFileName));

@@ -6,7 +6,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/DeviceCommands.h"
 #include "shell/FileErrorReport.h"
-#include "shell/ProgressDialog.h"
+#include "views/ProgressDialog.h"
 
 namespace {
 constexpr const char* kParameterFileFilter = "Parameter Files (*.prm)|*.prm";
@@ -37,7 +37,7 @@ void reportParameterFileError(FileAccess access, const std::string& path, const 
 }
 
 DeviceRecord* currentRecord(CMainFrame& frame) {
-    CZELTConfigurationDoc* document = frame.GetConfigurationDoc();
+    CZELTConfigurationDoc* document = frame.configurationDoc();
     return document ? &document->current() : nullptr;
 }
 } // namespace

@@ -3,8 +3,6 @@
 
 #include "state/DeviceStatePanel.h"
 
-#include "shell/CMainFrame.h"
-#include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
 #include "views/PanelDrawing.h"
@@ -23,7 +21,7 @@ QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 DeviceStatePanel::DeviceStatePanel(CZELTConfigurationView& owner)
     : DevicePanel(owner), headingFont_(makePanelFont(14, 400)),
       stateList_(new ParameterListCtrl(&owner, ControlId::StateList)) {
-    owner.attachControl(stateList_, ControlId::StateList);
+    owner.addControl(stateList_, ControlId::StateList);
     stateList_->hide();
 }
 
@@ -32,12 +30,12 @@ DeviceStatePanel::~DeviceStatePanel() { delete stateList_; }
 void DeviceStatePanel::Activate(std::uint8_t device, std::uint16_t) {
     deviceIndex = device;
     Resize(owner().width(), owner().height());
-    stateList_->DeleteAllRows();
+    stateList_->deleteAllRows();
     const DeviceValues values = owner().document().devices[deviceIndex].values();
     std::string identifier, name, value, note;
     for (int code = 0; code < stateItemCount(); ++code)
         if (decodeStateItem(values, code, identifier, name, value, note))
-            stateList_->AddRow(text(identifier), text(name), text(value), text(note), nullptr);
+            stateList_->addRow(text(identifier), text(name), text(value), text(note), nullptr);
     Refresh();
 }
 
@@ -50,10 +48,10 @@ void DeviceStatePanel::Refresh() {
     std::string identifier, name, value, note;
     for (int code = 0; code < stateItemCount(); ++code)
         if (decodeStateItem(values, code, identifier, name, value, note)) {
-            stateList_->SetCellText(code, ParameterListCtrl::kValueColumn, text(value));
-            stateList_->SetRowStale(code, stale && code != static_cast<int>(StateItem::LinkCondition));
+            stateList_->setCellText(code, ParameterListCtrl::kValueColumn, text(value));
+            stateList_->setRowStale(code, stale && code != static_cast<int>(StateItem::LinkCondition));
         }
-    stateList_->RedrawChangedRows();
+    stateList_->redrawChangedRows();
 }
 
 void DeviceStatePanel::Hide() { stateList_->hide(); }
@@ -65,9 +63,7 @@ void DeviceStatePanel::FocusNext(int controlId) {
         stateList_->setFocus();
         return;
     }
-    CMainFrame* frame = owner().mainFrame();
-    if (frame && frame->GetTreeView())
-        frame->GetTreeView()->setFocus();
+    emit treeFocusRequested();
 }
 
 void DeviceStatePanel::Paint(QPainter& dc) {

@@ -4,14 +4,13 @@
 #include "model/ValueFormat.h"
 #include "platform/UserPrompts.h"
 #include "scope/OscilloscopePanel.h"
-#include "shell/CMainFrame.h"
-#include "shell/ProgressDialog.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/CommissioningReportFiles.h"
 #include "views/ControlIds.h"
 #include "views/PanelDrawing.h"
 #include "views/ParameterRowEdit.h"
+#include "views/ProgressDialog.h"
 #include "views/StaticTextDelegate.h"
 
 #include <QFileInfo>
@@ -62,24 +61,24 @@ AllParametersPanel::AllParametersPanel(CZELTConfigurationView& owner)
     filter_ = new QLineEdit(&owner);
     filter_->setPlaceholderText(QStringLiteral("Номер или часть названия"));
     filter_->setClearButtonEnabled(true);
-    owner.attachControl(filter_, ControlId::ParameterFilter);
-    QObject::connect(filter_, &QLineEdit::textChanged, filter_, [this] { applyFilter(); });
+    owner.addControl(filter_, ControlId::ParameterFilter);
+    connect(filter_, &QLineEdit::textChanged, this, &AllParametersPanel::applyFilter);
     filter_->hide();
     compare_ = createButton(ControlId::CompareButton, "Сравнить с файлом...");
-    QObject::connect(compare_, &QPushButton::clicked, compare_, [this] { chooseComparisonFile(); });
+    connect(compare_, &QPushButton::clicked, this, &AllParametersPanel::chooseComparisonFile);
     write_ = createButton(ControlId::WriteDifferencesButton, "Записать отличия");
-    QObject::connect(write_, &QPushButton::clicked, write_, [this] { writeDifferences(); });
+    connect(write_, &QPushButton::clicked, this, &AllParametersPanel::writeDifferences);
     report_ = createButton(ControlId::ReportButton, "Отчёт о наладке...");
-    QObject::connect(report_, &QPushButton::clicked, report_, [this] { chooseReportFile(); });
+    connect(report_, &QPushButton::clicked, this, &AllParametersPanel::chooseReportFile);
     summary_ = new QLabel(&owner);
-    owner.attachControl(summary_, ControlId::ComparisonSummary);
+    owner.addControl(summary_, ControlId::ComparisonSummary);
     summary_->hide();
     createTable();
 }
 
 QPushButton* AllParametersPanel::createButton(int id, const char* label) {
     auto* button = new QPushButton(QString::fromUtf8(label), &owner());
-    owner().attachControl(button, id);
+    owner().addControl(button, id);
     button->hide();
     return button;
 }
@@ -95,7 +94,7 @@ AllParametersPanel::~AllParametersPanel() {
 
 void AllParametersPanel::createTable() {
     table_ = new QTableWidget(kParameterCount, ColumnCount, &owner());
-    owner().attachControl(table_, ControlId::AllParametersTable);
+    owner().addControl(table_, ControlId::AllParametersTable);
     table_->setFont(makePanelFont(13));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -127,7 +126,7 @@ void AllParametersPanel::createTable() {
         }
     }
     table_->setColumnHidden(FileValue, true);
-    QObject::connect(table_, &QTableWidget::cellActivated, table_, [this](int row, int) { editRow(row); });
+    connect(table_, &QTableWidget::cellActivated, this, [this](int row) { editRow(row); });
     table_->hide();
 }
 
@@ -276,7 +275,7 @@ void AllParametersPanel::chooseReportFile() {
 bool AllParametersPanel::writeReport(const std::string& path) {
     const DeviceRecord& record = owner().document().devices[deviceIndex];
     QImage picture;
-    auto* scope = dynamic_cast<OscilloscopePanel*>(owner().panel(PanelKind::Oscilloscope));
+    OscilloscopePanel* scope = owner().oscilloscopePanel();
     if (scope && scopeHoldsRecording(record))
         picture = scope->plotImage(deviceIndex, 2);
     const CommissioningReport report =
@@ -329,9 +328,7 @@ void AllParametersPanel::FocusNext(int controlId) {
         table_->setFocus();
         return;
     }
-    CMainFrame* frame = owner().mainFrame();
-    if (frame && frame->GetTreeView())
-        frame->GetTreeView()->setFocus();
+    emit treeFocusRequested();
 }
 
 void AllParametersPanel::Paint(QPainter& dc) {

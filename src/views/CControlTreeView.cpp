@@ -2,8 +2,6 @@
 
 #include "views/CControlTreeView.h"
 
-#include "shell/CMainFrame.h"
-#include "views/CZELTConfigurationView.h"
 #include "views/PanelDrawing.h"
 #include "views/TreeImages.h"
 
@@ -179,7 +177,5 @@ void CControlTreeView::SelectGroup(std::uint8_t kind, std::uint16_t group) {
 }
 
 void CControlTreeView::showPanel(std::uint8_t kind, std::uint16_t subIndex) {
-    auto* frame = qobject_cast<CMainFrame*>(window());
-    if (frame && frame->GetConfigurationView())
-        frame->GetConfigurationView()->SelectPanel(selectedDevice_, kind, subIndex);
+    emit panelRequested(selectedDevice_, kind, subIndex);
 }

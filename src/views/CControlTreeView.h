@@ -1,7 +1,7 @@
 // The left pane: eight device items, each with its connection, state,
 // parameter-sets (with the ten groups and
 // the table of all parameters) and oscilloscope items. Selecting an
-// item tells the view which panel to show for which device; the device item's
+// item asks (panelRequested) for the panel to show for which device; the device item's
 // lamp follows the device's link state.
 //
 // Item data word: device in bits 24..31, PanelKind in bits 16..23, sub-index
@@ -43,6 +43,10 @@ public:
     std::uint8_t selectedDevice() const { return selectedDevice_; }
     std::uint8_t selectedKind() const { return selectedKind_; }
     std::uint16_t selectedSubIndex() const { return selectedSubIndex_; }
+
+signals:
+    // The user (or SelectGroup) chose the item of panel `kind` of `device`.
+    void panelRequested(std::uint8_t device, std::uint8_t kind, std::uint16_t subIndex);
 
 protected:
     // No expand buttons and no lines.

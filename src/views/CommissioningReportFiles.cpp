@@ -40,8 +40,8 @@ CommissioningReport currentCommissioningReport(const DeviceRecord& record, int d
                                                const std::string& fileName) {
     ReportSource source;
     source.deviceNumber = device;
-    source.portName = record.port.portName();
-    const std::string path = record.port.resolvedDevicePath();
+    source.portName = record.portName();
+    const std::string path = record.resolvedDevicePath();
     if (!path.empty() && path != source.portName)
         source.portName += " (" + path + ")";
     source.address = record.addressChoice + 1;

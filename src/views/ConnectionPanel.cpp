@@ -6,9 +6,7 @@
 
 #include "views/ConnectionPanel.h"
 
-#include "shell/CMainFrame.h"
 #include "views/BgrColour.h"
-#include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
 #include "views/PanelDrawing.h"
@@ -99,6 +97,9 @@ ConnectionPanel::ConnectionPanel(CZELTConfigurationView& owner)
     disconnectButton_ = createButton(ControlId::DisconnectButton, 82, "Отключить", false);
     findDeviceButton_ = createButton(ControlId::FindDeviceButton, 22, "Найти устройство...", true);
     findDeviceButton_->move(kFindButtonLeft, 22);
+    connect(connectButton_, &QPushButton::clicked, this, &ConnectionPanel::connectDevice);
+    connect(disconnectButton_, &QPushButton::clicked, this, &ConnectionPanel::disconnectDevice);
+    connect(findDeviceButton_, &QPushButton::clicked, this, &ConnectionPanel::findDevice);
 }
 
 ConnectionPanel::~ConnectionPanel() {
@@ -116,7 +117,7 @@ QLineEdit* ConnectionPanel::createBox(int id, int top, const char* text) {
     box->setReadOnly(true);
     box->setFont(controlFont_);
     box->setGeometry(kControlLeft, top, kBoxWidth, kBoxHeight);
-    owner().attachControl(box, id);
+    owner().addControl(box, id);
     box->hide();
     return box;
 }
@@ -128,7 +129,7 @@ QComboBox* ConnectionPanel::createList(int id, int top) {
     list->setGeometry(kControlLeft, top, kListWidth, kListHeight);
     list->setMaxVisibleItems(kDroppedRows);
     list->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    owner().attachControl(list, id);
+    owner().addControl(list, id);
     list->hide();
     return list;
 }
@@ -137,7 +138,7 @@ QPushButton* ConnectionPanel::createButton(int id, int top, const char* text, bo
     auto* button = new QPushButton(QString::fromUtf8(text), &owner());
     button->setGeometry(kButtonLeft, top, kButtonWidth, kButtonHeight);
     button->setEnabled(enabled);
-    owner().attachControl(button, id);
+    owner().addControl(button, id);
     button->hide();
     return button;
 }
@@ -147,7 +148,7 @@ void ConnectionPanel::Activate(std::uint8_t device, std::uint16_t) {
     for (QWidget* control : controls())
         control->show();
     DeviceRecord& record = owner().document().devices[deviceIndex];
-    setConnectedEnabling(record.linkState() == 1, record.port.isOpen());
+    setConnectedEnabling(record.linkState() == 1, record.isPortOpen());
     bannerHidden_ = record.linkState() == 1; // the view repaints whole after Activate
     shownHealth_ = record.linkHealth();
     portList_->setCurrentIndex(record.comPortChoice);
@@ -255,19 +256,17 @@ void ConnectionPanel::connectDevice() {
     CZELTConfigurationDoc& document = owner().document();
     const int device = document.currentDevice;
     DeviceRecord& record = document.devices[device];
-    if (record.port.isOpen()) {
+    if (record.isPortOpen()) {
         // After a link loss the port stays open with the link state at 0.
         prompts().showMessage({"Порт уже используется...", "", MessageIcon::Warning, MessageButtons::Ok, ""});
         owner().update();
         return;
     }
     record.modbusAddress = static_cast<std::uint8_t>(addressList_->currentData().toInt());
-    record.port.setLineSettings(portList_->currentData().toInt(), speedList_->currentIndex());
-    if (!record.connect()) { // the port layer has shown why
-        owner().update();
+    if (!record.connect({portList_->currentData().toInt(), speedList_->currentIndex(), ""})) {
+        owner().update(); // the port layer has shown why
         return;
     }
-    record.setLinkState(1);
     setEnabledNow(connectButton_, false);
     setEnabledNow(disconnectButton_, true);
     findDeviceButton_->setEnabled(false);
@@ -281,7 +280,6 @@ void ConnectionPanel::disconnectDevice() {
     CZELTConfigurationDoc& document = owner().document();
     const int device = document.currentDevice;
     DeviceRecord& record = document.devices[device];
-    record.setLinkState(0);
     record.disconnect();
     setEnabledNow(connectButton_, true);
     setEnabledNow(disconnectButton_, false);
@@ -298,7 +296,7 @@ void ConnectionPanel::disconnectDevice() {
 // the record and the profile).
 void ConnectionPanel::findDevice() {
     CZELTConfigurationDoc& document = owner().document();
-    if (document.devices[document.currentDevice].port.isOpen()) {
+    if (document.devices[document.currentDevice].isPortOpen()) {
         prompts().showMessage({"Порт уже используется...", "", MessageIcon::Warning, MessageButtons::Ok, ""});
         return;
     }
@@ -344,8 +342,4 @@ void ConnectionPanel::findDevice() {
     Refresh();
 }
 
-void ConnectionPanel::updateTreeIcon(int device) {
-    CMainFrame* frame = owner().mainFrame();
-    if (frame && frame->GetTreeView())
-        frame->GetTreeView()->UpdateDeviceIcon(static_cast<std::uint8_t>(device));
-}
+void ConnectionPanel::updateTreeIcon(int device) { emit deviceLinkChanged(static_cast<std::uint8_t>(device)); }

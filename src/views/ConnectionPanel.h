@@ -8,7 +8,6 @@
 #pragma once
 
 #include "views/DevicePanel.h"
-#include "views/PanelCommands.h"
 
 #include "comm/LinkHealth.h"
 
@@ -23,7 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-class ConnectionPanel : public DevicePanel, public ConnectionCommands {
+class ConnectionPanel : public DevicePanel {
 public:
     explicit ConnectionPanel(CZELTConfigurationView& owner);
     ~ConnectionPanel() override;
@@ -33,10 +32,10 @@ public:
     void Hide() override;
     void Paint(QPainter& dc) override;
 
-    // Both act on the document's current device.
-    void connectDevice() override;
-    void disconnectDevice() override;
-    void findDevice() override;
+    // The three buttons' actions, on the document's current device.
+    void connectDevice();
+    void disconnectDevice();
+    void findDevice();
 
     QLineEdit* linkStateBox() const { return linkStateBox_; }
     QLineEdit* protocolBox() const { return protocolBox_; }

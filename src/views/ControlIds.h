@@ -1,5 +1,5 @@
 // Control ids of everything the panels create on the view, and of the edit
-// dialog. These numbers are what the view's notification dispatch matches on,
+// dialog. Each control carries its id as a property (findControl looks it up),
 // so every panel takes its ids from here.
 #pragma once
 
@@ -45,8 +45,7 @@ inline constexpr int PlotScrollBar = 746;
 inline constexpr int FirstTraceSpin = 780;
 inline constexpr int TraceControlCount = 4;
 
-// Table of all parameters; its controls act by themselves, the view's
-// dispatch does not match these ids.
+// Table of all parameters and its controls.
 inline constexpr int AllParametersTable = 850;
 inline constexpr int ParameterFilter = 851;
 inline constexpr int CompareButton = 852;
@@ -60,7 +59,5 @@ inline constexpr int IdentifierField = 1001;
 inline constexpr int NameField = 1002;
 inline constexpr int NotesField = 1003;
 inline constexpr int RealValueField = 1004;
-
-constexpr bool inRange(int id, int first, int count) { return id >= first && id < first + count; }
 
 } // namespace ControlId

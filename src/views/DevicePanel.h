@@ -1,17 +1,23 @@
 // Base of the seven right-hand panels. A panel is not a window: its controls are
 // children of the view, it paints on the view's surface, and the view drives
 // it through these eight operations. Every operation of the base does nothing.
+// What a panel asks of the rest of the window it emits as a signal; the view
+// passes the signals on and the main frame connects them.
 #pragma once
+
+#include <QObject>
 
 #include <cstdint>
 
 class CZELTConfigurationView;
 class QPainter;
 
-class DevicePanel {
+class DevicePanel : public QObject {
+    Q_OBJECT
+
 public:
     explicit DevicePanel(CZELTConfigurationView& owner);
-    virtual ~DevicePanel();
+    ~DevicePanel() override;
     DevicePanel(const DevicePanel&) = delete;
     DevicePanel& operator=(const DevicePanel&) = delete;
 
@@ -32,6 +38,15 @@ public:
 
     std::uint8_t device() const { return deviceIndex; }
     CZELTConfigurationView& owner() const { return *owner_; }
+
+signals:
+    // The device's link was connected or disconnected from this panel.
+    void deviceLinkChanged(std::uint8_t device);
+    // The group panel is wanted for group `group` (0..9) of the device the
+    // tree has selected.
+    void groupRequested(std::uint16_t group);
+    // Keyboard focus leaves the panel's last control for the device tree.
+    void treeFocusRequested();
 
 protected:
     std::uint8_t deviceIndex = 0;

@@ -1,5 +1,5 @@
-// Creates the panel of each kind for the view. The one place that names the
-// concrete panel classes.
+// Creates the panel of each kind for the view. Only the view itself names a
+// concrete panel class besides: it keeps the oscilloscope panel it creates.
 #pragma once
 
 #include "views/PanelKind.h"

@@ -3,7 +3,6 @@
 
 #include "views/ParameterGroupPanel.h"
 
-#include "shell/CMainFrame.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ControlIds.h"
@@ -31,6 +30,7 @@ ParameterGroupPanel::ParameterGroupPanel(CZELTConfigurationView& owner)
     : DevicePanel(owner), headingFont_(makePanelFont(14, 400)) {
     parameterList_ = createList(ControlId::ParameterList);
     liveList_ = createList(ControlId::LiveValueList);
+    connect(parameterList_, &ParameterListCtrl::rowActivated, this, &ParameterGroupPanel::editParameterRow);
 }
 
 ParameterGroupPanel::~ParameterGroupPanel() {
@@ -40,10 +40,7 @@ ParameterGroupPanel::~ParameterGroupPanel() {
 
 ParameterListCtrl* ParameterGroupPanel::createList(int controlId) {
     auto* list = new ParameterListCtrl(&owner(), controlId);
-    owner().attachControl(list, controlId);
-    CZELTConfigurationView* view = &owner();
-    QObject::connect(list, &ParameterListCtrl::rowActivated, view,
-                     [view, controlId](int row) { view->notify(controlId, ControlNotification::ItemActivate, row); });
+    owner().addControl(list, controlId);
     list->hide();
     return list;
 }
@@ -52,8 +49,8 @@ void ParameterGroupPanel::Activate(std::uint8_t device, std::uint16_t group) {
     groupIndex_ = static_cast<std::uint8_t>(group);
     deviceIndex = device;
     Resize(owner().width(), owner().height());
-    parameterList_->DeleteAllRows();
-    liveList_->DeleteAllRows();
+    parameterList_->deleteAllRows();
+    liveList_->deleteAllRows();
     fillLists();
     Refresh();
 }
@@ -64,12 +61,12 @@ void ParameterGroupPanel::fillLists() {
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
         if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor))
-            parameterList_->AddRow(text(identifier), text(name), text(value), statusNote(values, *descriptor),
+            parameterList_->addRow(text(identifier), text(name), text(value), statusNote(values, *descriptor),
                                    descriptor);
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
         if (formatLiveValue(values, groupIndex_, row, identifier, name, value))
-            liveList_->AddRow(text(identifier), text(name), text(value), QString(), nullptr);
+            liveList_->addRow(text(identifier), text(name), text(value), QString(), nullptr);
 }
 
 void ParameterGroupPanel::Refresh() {
@@ -82,17 +79,17 @@ void ParameterGroupPanel::Refresh() {
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
         if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor)) {
-            parameterList_->SetCellText(row, ParameterListCtrl::kValueColumn, text(value));
-            parameterList_->SetCellText(row, kNotesColumn, statusNote(values, *descriptor));
+            parameterList_->setCellText(row, ParameterListCtrl::kValueColumn, text(value));
+            parameterList_->setCellText(row, kNotesColumn, statusNote(values, *descriptor));
         }
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
         if (formatLiveValue(values, groupIndex_, row, identifier, name, value)) {
-            liveList_->SetCellText(row, ParameterListCtrl::kValueColumn, text(value));
-            liveList_->SetRowStale(row, stale);
+            liveList_->setCellText(row, ParameterListCtrl::kValueColumn, text(value));
+            liveList_->setRowStale(row, stale);
         }
-    parameterList_->RedrawChangedRows();
-    liveList_->RedrawChangedRows();
+    parameterList_->redrawChangedRows();
+    liveList_->redrawChangedRows();
 }
 
 void ParameterGroupPanel::Hide() {
@@ -107,9 +104,7 @@ void ParameterGroupPanel::FocusNext(int controlId) {
         liveList_->setFocus();
         return;
     }
-    CMainFrame* frame = owner().mainFrame();
-    if (frame && frame->GetTreeView())
-        frame->GetTreeView()->setFocus();
+    emit treeFocusRequested();
 }
 
 QString ParameterGroupPanel::headingText() const {

@@ -5,13 +5,12 @@
 #pragma once
 
 #include "views/DevicePanel.h"
-#include "views/PanelCommands.h"
 
 #include <QFont>
 
 class ParameterListCtrl;
 
-class ParameterGroupPanel : public DevicePanel, public ParameterRowEditing {
+class ParameterGroupPanel : public DevicePanel {
 public:
     explicit ParameterGroupPanel(CZELTConfigurationView& owner);
     ~ParameterGroupPanel() override;
@@ -26,7 +25,7 @@ public:
 
     // The edit dialog for row `row` of the parameter list; an accepted value
     // is written to the current device; the panel is refreshed whatever the answer.
-    void editParameterRow(int row) override;
+    void editParameterRow(int row);
 
     std::uint8_t groupIndex() const { return groupIndex_; }
     ParameterListCtrl* parameterList() const { return parameterList_; }

@@ -82,7 +82,7 @@ bool ParameterListCtrl::validCell(int row, int column) {
     return row >= 0 && row < kMaxRows && column >= 0 && column < kColumnCount;
 }
 
-int ParameterListCtrl::AddRow(const QString& identifier, const QString& name, const QString& value,
+int ParameterListCtrl::addRow(const QString& identifier, const QString& name, const QString& value,
                               const QString& notes, const ParameterDescriptor* itemData) {
     if (rowCount_ >= kMaxRows)
         return -1;
@@ -93,21 +93,21 @@ int ParameterListCtrl::AddRow(const QString& identifier, const QString& name, co
     rowData_[row] = itemData;
     if (row == 0)
         setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    SetCellText(row, 0, identifier);
-    SetCellText(row, 1, name);
-    SetCellText(row, 2, value);
-    SetCellText(row, 3, notes);
+    setCellText(row, 0, identifier);
+    setCellText(row, 1, name);
+    setCellText(row, 2, value);
+    setCellText(row, 3, notes);
     ++rowCount_;
     return row;
 }
 
-void ParameterListCtrl::DeleteAllRows() {
+void ParameterListCtrl::deleteAllRows() {
     rowCount_ = 0;
     rowData_.fill(nullptr);
     clear();
 }
 
-void ParameterListCtrl::SetCellText(int row, int column, const QString& text) {
+void ParameterListCtrl::setCellText(int row, int column, const QString& text) {
     if (!validCell(row, column))
         return;
     QString& stored = cellText_[column][row];
@@ -117,7 +117,7 @@ void ParameterListCtrl::SetCellText(int row, int column, const QString& text) {
     rowChanged_[row] = true;
 }
 
-void ParameterListCtrl::SetRowStale(int row, bool stale) {
+void ParameterListCtrl::setRowStale(int row, bool stale) {
     if (!validCell(row, 0) || rowStale_[row] == stale)
         return;
     rowStale_[row] = stale;
@@ -129,7 +129,7 @@ bool ParameterListCtrl::rowStale(int row) const { return validCell(row, 0) && ro
 // Grey as disabled text is, darker than the grid lines so it stays legible.
 QColor ParameterListCtrl::staleColour() { return QColor(128, 128, 128); }
 
-void ParameterListCtrl::RedrawChangedRows() {
+void ParameterListCtrl::redrawChangedRows() {
     for (int row = 0; row < rowCount_; ++row)
         if (rowChanged_[row])
             viewport()->update(rowRect(row));

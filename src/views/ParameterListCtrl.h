@@ -28,21 +28,21 @@ public:
 
     // Appends a row and returns its index, or -1 when the list already holds
     // kMaxRows rows. The first row of an empty list becomes selected and current.
-    int AddRow(const QString& identifier, const QString& name, const QString& value, const QString& notes,
+    int addRow(const QString& identifier, const QString& name, const QString& value, const QString& notes,
                const ParameterDescriptor* itemData);
     // Removes every row; the cached texts and marks stay.
-    void DeleteAllRows();
+    void deleteAllRows();
     // Stores the text and marks the row changed only when it differs from the
     // stored one (exact comparison).
-    void SetCellText(int row, int column, const QString& text);
+    void setCellText(int row, int column, const QString& text);
     // A stale row shows a value that is no longer current (the device's link
     // is down): its texts are drawn in kStaleColour. A change marks the row.
-    void SetRowStale(int row, bool stale);
+    void setRowStale(int row, bool stale);
     bool rowStale(int row) const;
     static QColor staleColour();
     // Asks for a redraw of every listed row that is marked changed; drawing
     // the row clears its mark.
-    void RedrawChangedRows();
+    void redrawChangedRows();
 
     int rowCount() const { return rowCount_; }
     const ParameterDescriptor* rowData(int row) const;

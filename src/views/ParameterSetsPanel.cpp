@@ -45,7 +45,8 @@ ParameterSetsPanel::ParameterSetsPanel(CZELTConfigurationView& owner)
     for (int n = 0; n < kLinkCount; ++n) {
         auto* label = new LinkLabel(QString::fromUtf8(kLinkTexts[n]));
         label->hide();
-        owner.attachControl(label, ControlId::groupLink(n));
+        owner.addControl(label, ControlId::groupLink(n));
+        connect(label, &LinkLabel::clicked, this, [this, n] { emit groupRequested(static_cast<std::uint16_t>(n)); });
         // Rectangle (20, 40 + 30n) - (280, 80 + 30n): each overlaps the next by 10.
         label->setGeometry(20, 40 + 30 * n, kLinkWidth, 40);
         label->setFocusPolicy(Qt::TabFocus);

@@ -110,7 +110,7 @@ TEST_F(DeviceLink, SilentRelayFailsTheReadAtP0DropsTheLinkAndRecovers) {
     ASSERT_GE(progress.linkStates.size(), 12u);
     EXPECT_EQ(progress.linkStates[11], 0);
     EXPECT_EQ(record.linkState(), 0);
-    EXPECT_TRUE(record.port.isOpen());
+    EXPECT_TRUE(record.isPortOpen());
 
     relay->setSilent(false);
     EXPECT_TRUE(waitFor([&] { return record.linkState() == 1; }));
@@ -136,7 +136,7 @@ TEST_F(DeviceLink, RejectedRepliesStoreNothingAndFailTheTransfer) {
 // Records the parameter number of every write request put on the line.
 struct WriteLog {
     explicit WriteLog(DeviceRecord& record) {
-        record.port.setTraceSink([this](const PortTraceEvent& event) {
+        record.setTraceSink([this](const PortTraceEvent& event) {
             if (event.kind == PortTraceKind::RequestSent && event.length == 11 && event.bytes[1] == 0x10) {
                 std::lock_guard guard(lock);
                 numbers.push_back(event.bytes[3]);
@@ -161,7 +161,7 @@ TEST_F(DeviceLink, EditsMadeWhileDisconnectedAllReachTheRelayInOrder) {
     EXPECT_EQ(record.values().parameterState(0x12).status, ParameterStatus::Edited);
     EXPECT_EQ(record.pendingWriteCount(), 2);
     ASSERT_TRUE(connectToRelay(record, *relay));
-    record.port.waitUntilNotPending(&record.writeParameterTransaction);
+    record.waitUntilWriteDone();
 
     EXPECT_EQ(log.sent(), (std::vector<int>{0x12, 0x15}));
     EXPECT_EQ(relay->parameter(0x12), 8);
@@ -180,7 +180,7 @@ TEST_F(DeviceLink, EditsMadeWhileAWriteIsInFlightFollowIt) {
     // before its reply is collected: the edits below land meanwhile.
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
-    record.port.setTraceSink([&](const PortTraceEvent& event) {
+    record.setTraceSink([&](const PortTraceEvent& event) {
         if (event.kind != PortTraceKind::RequestSent || event.bytes[1] != 0x10 || !armed.exchange(false))
             return;
         held = true;
@@ -193,7 +193,7 @@ TEST_F(DeviceLink, EditsMadeWhileAWriteIsInFlightFollowIt) {
     ASSERT_TRUE(record.writeParameter(0x20, 5)); // edited again while its first write is out
     release = true;
     ASSERT_TRUE(waitFor([&] { return record.pendingWriteCount() == 0; }));
-    record.port.waitUntilNotPending(&record.writeParameterTransaction);
+    record.waitUntilWriteDone();
 
     EXPECT_EQ(relay->parameter(0x20), 5);
     EXPECT_EQ(relay->parameter(0x21), 4);
@@ -226,7 +226,7 @@ TEST_F(DeviceLink, ABulkTransferStopsWhenItsPortCloses) {
             if (position == closeAt)
                 closer = std::thread([this] {
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                    record.port.closePort();
+                    record.closePort();
                 });
         }
         DeviceRecord& record;
@@ -247,8 +247,8 @@ TEST_F(DeviceLink, ABulkTransferStopsWhenItsPortCloses) {
         ASSERT_EQ(messages.size(), 1u);
         const DeviceValues values = record.values();
         EXPECT_NE(values.firstFailedParameter, kNoFailedParameter);
-        EXPECT_FALSE(record.port.isPending(&record.readParameterTransaction));
-        EXPECT_FALSE(record.port.isPending(&record.writeParameterTransaction));
+        EXPECT_FALSE(record.isReadPending());
+        EXPECT_FALSE(record.isWritePending());
         EXPECT_EQ(record.pendingWriteCount(), 0);
         ASSERT_TRUE(record.disconnect());
     }
@@ -280,8 +280,7 @@ TEST_F(DeviceLink, ReplyInFlightAtDisconnectDoesNotSpoilTheNextSession) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the reply lands in the closed line
     ASSERT_TRUE(connectToRelay(record, *relay, 0));
     record.setReadParameterNumber(0);
-    ASSERT_TRUE(record.port.enqueueOneShot(&record.readParameterTransaction));
-    record.port.waitUntilNotPending(&record.readParameterTransaction);
+    ASSERT_TRUE(record.readParameter(0));
     EXPECT_EQ(record.values().parameter(0), 42);
 }
 
@@ -293,7 +292,7 @@ TEST_F(DeviceLink, AReplyHandledDuringDisconnectLeavesTheLinkDown) {
     std::atomic<bool> held{false};
     // The sink runs on the scheduler thread just before the reply's callback;
     // holding it there lets disconnect() clear the link first.
-    record.port.setTraceSink([&](const PortTraceEvent& event) {
+    record.setTraceSink([&](const PortTraceEvent& event) {
         if (event.kind != PortTraceKind::ReplyCollected || !armed.exchange(false))
             return;
         held = true;
@@ -301,7 +300,7 @@ TEST_F(DeviceLink, AReplyHandledDuringDisconnectLeavesTheLinkDown) {
     });
     ASSERT_TRUE(waitFor([&] { return held.load(); }));
     ASSERT_TRUE(record.disconnect());
-    EXPECT_FALSE(record.port.isOpen());
+    EXPECT_FALSE(record.isPortOpen());
     EXPECT_EQ(record.linkState(), 0);
 }
 
@@ -311,7 +310,7 @@ TEST_F(DeviceLink, PollingAlternatesAndDisconnectKeepsTheValues) {
     ASSERT_TRUE(waitFor([&] { return record.values().analogValues[3] == 1234; }));
     ASSERT_TRUE(record.disconnect());
     EXPECT_EQ(record.linkState(), 0);
-    EXPECT_FALSE(record.port.isOpen());
+    EXPECT_FALSE(record.isPortOpen());
     EXPECT_EQ(record.values().analogValues[3], 1234);
     const auto stats = relay->stats();
     EXPECT_GT(stats.requests[0x40], 0u);

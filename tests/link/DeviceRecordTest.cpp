@@ -46,8 +46,9 @@ TEST(Document, EmptyProfileGivesFirstChoicesAndTagsCarryDeviceAndKind) {
         EXPECT_EQ(document.devices[i].speedChoice, 0);
     }
     const DeviceRecord& record = document.devices[5];
-    const ModbusTransaction* transactions[] = {&record.readParameterTransaction, &record.readStateTransaction,
-                                               &record.readAnalogTransaction, &record.writeParameterTransaction};
+    const ModbusTransaction* transactions[] = {
+        &record.transaction(TransactionKind::ReadParameter), &record.transaction(TransactionKind::ReadState),
+        &record.transaction(TransactionKind::ReadAnalogValues), &record.transaction(TransactionKind::WriteParameter)};
     for (unsigned kind = 0; kind < 4; ++kind) {
         EXPECT_EQ(transactions[kind]->tag, 5u | (kind << 16));
         EXPECT_EQ(transactions[kind]->replyDelay, 8);
@@ -78,7 +79,7 @@ protected:
 
 TEST_F(RecordCallbacks, ReadReplyStoresByCatalogueRow) {
     record.setReadParameterNumber(0x0E);
-    ModbusTransaction& read = record.readParameterTransaction;
+    ModbusTransaction& read = record.transaction(TransactionKind::ReadParameter);
     read.prepare(read.tag, read);
     reply(read, {0x01, 0x03, 0x02, 0x00, 0x5A});
     EXPECT_EQ(record.parameterValue(92), 0x5A);
@@ -88,20 +89,20 @@ TEST_F(RecordCallbacks, ReadReplyStoresByCatalogueRow) {
 TEST_F(RecordCallbacks, LinkDropsAtEleventhMissingReplyAndReturnsWithOneGoodReply) {
     record.setLinkState(1);
     for (int k = 0; k < 10; ++k)
-        noReply(record.readStateTransaction);
+        noReply(record.transaction(TransactionKind::ReadState));
     EXPECT_EQ(record.linkState(), 1);
-    noReply(record.readStateTransaction);
+    noReply(record.transaction(TransactionKind::ReadState));
     EXPECT_EQ(record.linkState(), 0);
     EXPECT_EQ(record.values().missedReplies, 10);
 
     // A rejected reply (exception frame) changes nothing.
-    reply(record.readStateTransaction, {0x01, 0xC0, 0x01});
+    reply(record.transaction(TransactionKind::ReadState), {0x01, 0xC0, 0x01});
     EXPECT_EQ(record.linkState(), 0);
 
     std::initializer_list<std::uint8_t> state = {0x01, 0x40, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
                                                  11,   12,   13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
                                                  23,   24,   25, 26, 27, 28, 29, 30, 31, 32};
-    reply(record.readStateTransaction, state);
+    reply(record.transaction(TransactionKind::ReadState), state);
     const DeviceValues values = record.values();
     EXPECT_EQ(values.linkState, 1);
     EXPECT_EQ(values.missedReplies, 0);
@@ -111,7 +112,7 @@ TEST_F(RecordCallbacks, LinkDropsAtEleventhMissingReplyAndReturnsWithOneGoodRepl
 }
 
 TEST_F(RecordCallbacks, AnalogWordsAreSignedBigEndian) {
-    ModbusTransaction& analog = record.readAnalogTransaction;
+    ModbusTransaction& analog = record.transaction(TransactionKind::ReadAnalogValues);
     for (int k = 0; k < 64; ++k)
         analog.reply[2 + k] = 0;
     analog.reply[0] = 1;
@@ -129,7 +130,7 @@ TEST_F(RecordCallbacks, AnalogWordsAreSignedBigEndian) {
 }
 
 TEST_F(RecordCallbacks, FirstFailedParameterKeepsTheFirstNumber) {
-    ModbusTransaction& write = record.writeParameterTransaction;
+    ModbusTransaction& write = record.transaction(TransactionKind::WriteParameter);
     ASSERT_TRUE(record.writeParameter(0x20, 7));
     ASSERT_TRUE(record.writeParameter(0x21, 7));
     write.prepare(write.tag, write);
@@ -147,7 +148,7 @@ TEST_F(RecordCallbacks, WriteParameterRejectsNumber105AndSendsTheValueOfPrepareT
     record.modbusAddress = 7;
     ASSERT_TRUE(record.writeParameter(0x13, 0x9C)); // port closed: stays queued
     EXPECT_EQ(record.parameterValue(17), 0x9C);
-    ModbusTransaction& write = record.writeParameterTransaction;
+    ModbusTransaction& write = record.transaction(TransactionKind::WriteParameter);
     write.prepare(write.tag, write);
     ASSERT_TRUE(record.writeParameter(0x13, 0x64));
     const std::uint8_t expected[] = {7, 0x10, 0, 0x13, 0, 1, 2, 0, 0x9C};
@@ -160,7 +161,7 @@ TEST_F(RecordCallbacks, WriteParameterRejectsNumber105AndSendsTheValueOfPrepareT
 
 // A 0x10 reply confirms a write only when it names the register written.
 TEST_F(RecordCallbacks, AWriteReplyNamingAnotherRegisterIsAFailedWrite) {
-    ModbusTransaction& write = record.writeParameterTransaction;
+    ModbusTransaction& write = record.transaction(TransactionKind::WriteParameter);
     for (const std::uint8_t echoed : {0x13, 0x14}) {
         ASSERT_TRUE(record.writeParameter(0x13, 0x9C));
         write.prepare(write.tag, write);

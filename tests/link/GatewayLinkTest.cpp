@@ -39,9 +39,8 @@ protected:
         ASSERT_TRUE(relay->startTcp(0)) << relay->lastError();
         writePortFile(relay->ptyPath() + "\n");
         record.modbusAddress = 1;
-        record.port.setLineSettings(kCom, 4);
-        ASSERT_TRUE(record.connect()) << (prompts.messages().empty() ? "" : prompts.messages().front().detail);
-        record.setLinkState(1);
+        ASSERT_TRUE(record.connect({kCom, 4, ""}))
+            << (prompts.messages().empty() ? "" : prompts.messages().front().detail);
     }
 
     fs::path config;
@@ -106,7 +105,7 @@ TEST_F(GatewayLink, AConnectionDroppedMidReplyCountsAsMissingThenPollingResumes)
     EXPECT_EQ(health.badReplies, 0u); // the half reply was not taken for a reply
     EXPECT_EQ(health.noReplies, 1u);
     EXPECT_EQ(record.values().linkState, 1);
-    EXPECT_TRUE(record.port.isOpen());
+    EXPECT_TRUE(record.isPortOpen());
     EXPECT_TRUE(prompts.messages().empty());
 }
 
@@ -124,12 +123,11 @@ TEST_F(GatewayLink, OpenErrorsNameThePortAndSayWhy) {
         {"tcp://zelt-no-such-gateway.invalid:502", "(имя zelt-no-such-gateway.invalid не найдено"},
         {"/dev/ttyUSB0\n", "файл порта должен содержать tcp://HOST:PORT, а содержит «/dev/ttyUSB0»"},
     };
-    record.port.setLineSettings(kCom, 4);
     for (const auto& c : cases) {
         writePortFile(c.portFile);
         prompts.clear();
-        EXPECT_FALSE(record.connect()) << c.portFile;
-        EXPECT_FALSE(record.port.isOpen());
+        EXPECT_FALSE(record.connect({kCom, 4, ""})) << c.portFile;
+        EXPECT_FALSE(record.isPortOpen());
         ASSERT_EQ(prompts.messages().size(), 1u) << c.portFile;
         const PromptMessage message = prompts.messages().front();
         EXPECT_EQ(message.text, "Ошибка открытия порта COM7");

@@ -29,12 +29,7 @@ inline SimOptions fastRelay() {
 
 inline bool connectToRelay(DeviceRecord& record, const SimulatedRelay& relay, int speedIndex = 4) {
     record.modbusAddress = 1;
-    record.port.setLineSettings(1, speedIndex);
-    record.port.setDevicePath(relay.ptyPath());
-    if (!record.connect())
-        return false;
-    record.setLinkState(1);
-    return true;
+    return record.connect({1, speedIndex, relay.ptyPath()});
 }
 
 // Remembers every position a transfer reports, with the link state then.

@@ -31,10 +31,7 @@ TEST(LinkReturn, TheLinkComesBackWhenTheRelaysLineReturns) {
     relay->setAnalogValue(6, 111);
     pointLink(link, relay->ptyPath());
     record.modbusAddress = 1;
-    record.port.setLineSettings(1, 4);
-    record.port.setDevicePath(link.string());
-    ASSERT_TRUE(record.connect());
-    record.setLinkState(1);
+    ASSERT_TRUE(record.connect({1, 4, link.string()}));
     ASSERT_TRUE(waitFor([&] { return record.values().analogValues[6] == 111; }));
 
     relay.reset(); // its pseudo-terminal closes under the open port
@@ -46,7 +43,7 @@ TEST(LinkReturn, TheLinkComesBackWhenTheRelaysLineReturns) {
     pointLink(link, back.ptyPath());
     EXPECT_TRUE(
         waitFor([&] { return record.values().linkState == 1 && record.values().analogValues[6] == 222; }, 5000));
-    EXPECT_TRUE(record.port.isOpen());
+    EXPECT_TRUE(record.isPortOpen());
     EXPECT_TRUE(prompts.messages().empty());
     record.disconnect();
     fs::remove_all(directory);

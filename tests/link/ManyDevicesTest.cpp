@@ -27,7 +27,7 @@ TEST(ManyDevices, EightRelaysPollInParallel) {
         ASSERT_TRUE(document.devices[i].writeParameter(0x20, static_cast<std::uint8_t>(10 + i)));
     }
     for (int i = 0; i < kDeviceCount; ++i) {
-        document.devices[i].port.waitUntilNotPending(&document.devices[i].writeParameterTransaction);
+        document.devices[i].waitUntilWriteDone();
         EXPECT_EQ(relays[i]->parameter(0x20), 10 + i);
     }
 }

@@ -9,11 +9,11 @@
 #include "model/CommissioningReport.h"
 #include "model/ParameterFile.h"
 #include "platform/ScriptedPrompts.h"
-#include "shell/ProgressDialog.h"
 #include "sim/SimulatedRelay.h"
 #include "views/CControlTreeView.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ParameterEditDialog.h"
+#include "views/ProgressDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -137,7 +137,7 @@ private slots:
         click(panel_->connectButton());
 
         DeviceRecord& record = fixture_->document.devices[1];
-        QVERIFY(record.port.isOpen());
+        QVERIFY(record.isPortOpen());
         const termios line = peer.lineSettings();
         QCOMPARE(cfgetospeed(&line), speed_t(B19200));
         QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(countPixels(shown, QRect(8, 26, 140, 90), kHeadingBlue) > 50); // the labels
 
         click(panel_->disconnectButton());
-        QVERIFY(!record.port.isOpen());
+        QVERIFY(!record.isPortOpen());
         QCOMPARE(int(record.linkState()), 0);
         verifyConnectedEnabling(false);
         QTRY_COMPARE_WITH_TIMEOUT(panel_->linkStateBox()->text(), QStringLiteral("Отключено"), 1000);
@@ -190,7 +190,7 @@ private slots:
         relay.setSilent(false);
         QTRY_COMPARE_WITH_TIMEOUT(panel_->linkStateBox()->text(), QStringLiteral("Подключено"), 5000);
         click(panel_->disconnectButton());
-        QVERIFY(!fixture_->document.devices[0].port.isOpen());
+        QVERIFY(!fixture_->document.devices[0].isPortOpen());
         verifyConnectedEnabling(false);
     }
 
@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(profile_.getInt(kProfileSection, "Device5_COMSpeed", -1), 2);
         QCOMPARE(relay.stats().requestCount(0x40), 1L);
         QVERIFY(prompts.messages().empty());
-        QVERIFY(!fixture_->document.devices[5].port.isOpen());
+        QVERIFY(!fixture_->document.devices[5].isPortOpen());
 
         // Connected, the search is not offered.
         click(panel_->connectButton());
@@ -293,7 +293,7 @@ private slots:
         const QString detail = QString::fromStdString(messages[0].detail);
         QVERIFY2(detail.contains(QString::fromStdString(portMappingLink(7))), qPrintable(detail));
         QVERIFY2(detail.contains(QStringLiteral("No such file or directory")), qPrintable(detail));
-        QVERIFY(!fixture_->document.devices[4].port.isOpen());
+        QVERIFY(!fixture_->document.devices[4].isPortOpen());
         QCOMPARE(int(fixture_->document.devices[4].linkState()), 0);
         verifyConnectedEnabling(false);
     }

@@ -16,9 +16,9 @@ FrameFixture::FrameFixture() : document(profile), frame(document, profile) {
         qWarning("the main window was not exposed");
 }
 
-CControlTreeView& FrameFixture::tree() const { return *frame.GetTreeView(); }
+CControlTreeView& FrameFixture::tree() const { return *frame.treeView(); }
 
-CZELTConfigurationView& FrameFixture::view() const { return *frame.GetConfigurationView(); }
+CZELTConfigurationView& FrameFixture::view() const { return *frame.configurationView(); }
 
 ConnectionPanel& FrameFixture::connectionPanel() const {
     return dynamic_cast<ConnectionPanel&>(*view().panel(PanelKind::Connection));

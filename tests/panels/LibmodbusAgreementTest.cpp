@@ -120,11 +120,8 @@ TEST_P(LibmodbusAgreementTest, FullReadAndWriteAgreeWithTheSlave) {
     MemoryProfile profile;
     CZELTConfigurationDoc document(profile);
     DeviceRecord& record = document.devices[3];
-    record.port.setDevicePath(slave.path());
-    record.port.setLineSettings(1, line.speedIndex);
     record.modbusAddress = static_cast<std::uint8_t>(line.address);
-    ASSERT_TRUE(record.connect());
-    record.setLinkState(1);
+    ASSERT_TRUE(record.connect({1, line.speedIndex, slave.path()}));
 
     ASSERT_TRUE(transferWithoutFailure(record, [&] { return record.readAllParameters(nullptr); }));
     DeviceValues values = record.values();

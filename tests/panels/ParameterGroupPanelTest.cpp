@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(shownRealValue, QString::fromStdString(legal.front().text)); // what the record holds
         const int row = numberToRow[descriptor->number];
         QCOMPARE(record(0).parameterValue(row), chosen.value);
-        QVERIFY(record(0).port.isPending(&record(0).writeParameterTransaction)); // sent at the next connect
+        QVERIFY(record(0).isWritePending()); // sent at the next connect
         QCOMPARE(parameters->cellText(2, 2), QString::fromStdString(chosen.text));
         QVERIFY(prompts.messages().empty());
     }
@@ -143,7 +143,7 @@ private slots:
         });
         panel_->editParameterRow(0);
         QCOMPARE(record(0).parameterValue(row), std::uint8_t{3});
-        QVERIFY(!record(0).port.isPending(&record(0).writeParameterTransaction));
+        QVERIFY(!record(0).isWritePending());
         QCOMPARE(panel_->parameterList()->cellText(0, 2), valueText(record(0), 8, 0));
         QVERIFY(panel_->parameterList()->rowChanged(0)); // refreshed while hidden, drawn when shown again
     }

@@ -8,7 +8,7 @@
 
 #include "PanelTestEnvironment.h"
 #include "shell/ParameterTransferCommands.h"
-#include "shell/ProgressDialog.h"
+#include "views/ProgressDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -52,7 +52,7 @@ void whenModalDialogShows(std::function<void(QDialog&)> act) {
 }
 
 void storeStateReply(DeviceRecord& record, int byteIndex, std::uint8_t value) {
-    ModbusTransaction& reply = record.readStateTransaction;
+    ModbusTransaction& reply = record.transaction(TransactionKind::ReadState);
     const DeviceValues values = record.values();
     for (int k = 0; k < 32; ++k)
         reply.reply[2 + k] = values.stateBytes[static_cast<std::size_t>(k)];
@@ -61,7 +61,7 @@ void storeStateReply(DeviceRecord& record, int byteIndex, std::uint8_t value) {
 }
 
 void storeAnalogReply(DeviceRecord& record, const std::array<std::int16_t, 32>& words) {
-    ModbusTransaction& reply = record.readAnalogTransaction;
+    ModbusTransaction& reply = record.transaction(TransactionKind::ReadAnalogValues);
     for (int k = 0; k < 32; ++k) {
         const auto word = static_cast<std::uint16_t>(words[static_cast<std::size_t>(k)]);
         reply.reply[2 + 2 * k] = static_cast<std::uint8_t>(word >> 8);

@@ -6,7 +6,6 @@
 #include "RecordingPaintDevice.h"
 #include "views/ControlIds.h"
 #include "views/LinkLabel.h"
-#include "views/PanelCommands.h"
 #include "views/ParameterSetsPanel.h"
 #include "views/TreeImages.h"
 
@@ -47,18 +46,11 @@ std::array<SpyPanel*, kPanelCount> spyOnAllPanels(CZELTConfigurationView& view) 
 }
 
 // An oscilloscope panel that counts its acquisition steps.
-class ScopeSpy : public SpyPanel, public OscilloscopeCommands {
+class ScopeSpy : public SpyPanel {
 public:
-    using SpyPanel::SpyPanel;
-    void setAxesColour(std::uint32_t) override {}
-    void setBackColour(std::uint32_t) override {}
-    void setGridColour(std::uint32_t) override {}
-    void setTraceColour(std::uint8_t, std::uint32_t) override {}
-    void refreshControls() override {}
-    void setRecording(bool) override {}
-    void drawValueAxis() override {}
-    void redrawPlot() override {}
-    void sampleTicks(int due) override { ticks += due; }
+    explicit ScopeSpy(CZELTConfigurationView& view) : SpyPanel(view) {
+        QObject::connect(&view, &CZELTConfigurationView::acquisitionDue, this, [this](int due) { ticks += due; });
+    }
     int ticks = 0;
 };
 
@@ -257,7 +249,7 @@ void NavigationTest::groupLinkSelectsGroup() {
     QCOMPARE(groupPanel->calls.back(), "Activate " + std::to_string(device) + " " + std::to_string(group));
     QVERIFY(!anyLinkVisible(shell.view()));
     // A link click neither connects nor disconnects.
-    QVERIFY(!shell.document.devices[static_cast<std::size_t>(device)].port.isOpen());
+    QVERIFY(!shell.document.devices[static_cast<std::size_t>(device)].isPortOpen());
     QCOMPARE(shell.document.devices[static_cast<std::size_t>(device)].linkState(), 0);
 }
 

@@ -13,10 +13,10 @@
 #include "sim/SimulatedRelay.h"
 
 #include "shell/ParameterTransferCommands.h"
-#include "shell/ProgressDialog.h"
 #include "views/CZELTConfigurationView.h"
 #include "views/ParameterGroupPanel.h"
 #include "views/ParameterListCtrl.h"
+#include "views/ProgressDialog.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "model/DeviceRecord.h"
 
-#include "shell/ProgressDialog.h"
+#include "views/ProgressDialog.h"
 
 #include <QApplication>
 #include <QEvent>
