@@ -135,7 +135,7 @@ int runDoctor(const ParsedCommandLine& args) {
     return status;
 }
 
-CommandRegistration registration{
+CommandRegistration doctorCommandRegistration{
     {
         .name = "doctor",
         .operands = "[COMn|PATH]",
