@@ -23,12 +23,12 @@ int runCatalogue(const ParsedCommandLine&) {
     return 0;
 }
 
-CommandRegistration reg{{
-                            .name = "catalogue",
-                            .brief = "the parameter catalogue as text",
-                            .summary =
-                                "The parameter catalogue as tab-separated text: row, number, flags, minimum, maximum,\n"
-                                "default, group and name of each of the 105 rows.",
-                        },
-                        runCatalogue};
+CommandRegistration catalogueCommandRegistration{
+    {
+        .name = "catalogue",
+        .brief = "the parameter catalogue as text",
+        .summary = "The parameter catalogue as tab-separated text: row, number, flags, minimum, maximum,\n"
+                   "default, group and name of each of the 105 rows.",
+    },
+    runCatalogue};
 } // namespace

@@ -52,7 +52,7 @@ int runCheck(const ParsedCommandLine& parsed) {
     return accepted ? 0 : 1;
 }
 
-CommandRegistration reg{
+CommandRegistration checkCommandRegistration{
     {
         .name = "check",
         .operands = "read-parameter|read-state|read-analog|write-parameter [HEX...]",

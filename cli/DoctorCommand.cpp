@@ -164,7 +164,7 @@ int runDoctor(const ParsedCommandLine& args) {
     return openAndExchange(comNumber, path, speedIndex, address, "ok");
 }
 
-CommandRegistration registration{
+CommandRegistration doctorCommandRegistration{
     {
         .name = "doctor",
         .operands = "[COMn|PATH|tcp://HOST:PORT]",

@@ -14,15 +14,15 @@ int runFormat(const ParsedCommandLine& parsed) {
     return 0;
 }
 
-CommandRegistration reg{{
-                            .name = "format",
-                            .operands = "FLAGS BYTE",
-                            .minOperands = 2,
-                            .maxOperands = 2,
-                            .brief = "the text of a parameter byte under a flag byte",
-                            .summary =
-                                "The text of a parameter byte under a flag byte, as the parameter lists show it\n"
-                                "(both 0..255, decimal or 0x-hex).",
-                        },
-                        runFormat};
+CommandRegistration formatCommandRegistration{
+    {
+        .name = "format",
+        .operands = "FLAGS BYTE",
+        .minOperands = 2,
+        .maxOperands = 2,
+        .brief = "the text of a parameter byte under a flag byte",
+        .summary = "The text of a parameter byte under a flag byte, as the parameter lists show it\n"
+                   "(both 0..255, decimal or 0x-hex).",
+    },
+    runFormat};
 } // namespace

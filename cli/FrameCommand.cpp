@@ -4,12 +4,11 @@
 #include "cli/CliOptions.h"
 #include "cli/LineTrace.h"
 #include "comm/ModbusFrames.h"
+#include "model/ParameterCatalogue.h"
 
 #include <cstdio>
 
 namespace {
-constexpr int kParameterCount = 105;
-
 long requiredOption(const ParsedCommandLine& args, const std::string& name, long low, long high) {
     if (!args.has(name))
         throw UsageError{"this exchange needs " + name};
@@ -39,7 +38,7 @@ int runFrame(const ParsedCommandLine& args) {
     return 0;
 }
 
-CommandRegistration reg{
+CommandRegistration frameCommandRegistration{
     {
         .name = "frame",
         .operands = "read-parameter|read-state|read-analog|write-parameter",

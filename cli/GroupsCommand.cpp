@@ -18,12 +18,12 @@ int runGroups(const ParsedCommandLine&) {
     return 0;
 }
 
-CommandRegistration reg{{
-                            .name = "groups",
-                            .brief = "the ten parameter groups",
-                            .summary =
-                                "The ten parameter groups with their first row, row count and live-value run, as\n"
-                                "tab-separated text.",
-                        },
-                        runGroups};
+CommandRegistration groupsCommandRegistration{
+    {
+        .name = "groups",
+        .brief = "the ten parameter groups",
+        .summary = "The ten parameter groups with their first row, row count and live-value run, as\n"
+                   "tab-separated text.",
+    },
+    runGroups};
 } // namespace

@@ -52,7 +52,7 @@ void showTrace(int k, const ScopeTrace& trace, std::int32_t fileCount) {
     std::printf("\n");
 }
 
-int runShow(const ParsedCommandLine& args) {
+int runOscShow(const ParsedCommandLine& args) {
     ScopeTraces traces;
     OscillogramFileCounts counts{};
     if (!loadOrReport(args.operands().front(), traces, counts))
@@ -62,7 +62,7 @@ int runShow(const ParsedCommandLine& args) {
     return 0;
 }
 
-int runCsv(const ParsedCommandLine& args) {
+int runOscCsv(const ParsedCommandLine& args) {
     const CliArgs& files = args.operands();
     const int divisor = scanRateDivisor(static_cast<int>(numericOption(args, "--rate", 0, kScanRateCount - 1, 0)));
     ScopeTraces traces;
@@ -78,30 +78,30 @@ int runCsv(const ParsedCommandLine& args) {
     return 0;
 }
 
-CommandRegistration show{{
-                             .name = "osc show",
-                             .operands = "FILE",
-                             .minOperands = 1,
-                             .maxOperands = 1,
-                             .brief = "an oscillogram file's traces",
-                             .summary =
-                                 "An oscillogram file's four traces: state, signal, offset, full scale, colour, start\n"
-                                 "time and sample count.",
-                         },
-                         runShow};
-CommandRegistration csv{{
-                            .name = "osc csv",
-                            .operands = "FILE",
-                            .minOperands = 1,
-                            .maxOperands = 1,
-                            .brief = "an oscillogram file's samples as CSV",
-                            .summary =
-                                "An oscillogram file's samples as CSV, one column per enabled trace in the trace's\n"
-                                "own units, with each sample's local time.",
-                            .options = {{"--rate", "ROW",
-                                         "the scan rate the samples were taken at: 0 (10 Hz, default) .. 4 "
-                                         "(1/5 Hz)"}},
-                        },
-                        runCsv};
+CommandRegistration oscShowRegistration{
+    {
+        .name = "osc show",
+        .operands = "FILE",
+        .minOperands = 1,
+        .maxOperands = 1,
+        .brief = "an oscillogram file's traces",
+        .summary = "An oscillogram file's four traces: state, signal, offset, full scale, colour, start\n"
+                   "time and sample count.",
+    },
+    runOscShow};
+CommandRegistration oscCsvRegistration{
+    {
+        .name = "osc csv",
+        .operands = "FILE",
+        .minOperands = 1,
+        .maxOperands = 1,
+        .brief = "an oscillogram file's samples as CSV",
+        .summary = "An oscillogram file's samples as CSV, one column per enabled trace in the trace's\n"
+                   "own units, with each sample's local time.",
+        .options = {{"--rate", "ROW",
+                     "the scan rate the samples were taken at: 0 (10 Hz, default) .. 4 "
+                     "(1/5 Hz)"}},
+    },
+    runOscCsv};
 
 } // namespace

@@ -20,15 +20,15 @@ int runParse(const ParsedCommandLine& parsed) {
     return 0;
 }
 
-CommandRegistration reg{{
-                            .name = "parse",
-                            .operands = "NUMBER TEXT",
-                            .minOperands = 2,
-                            .maxOperands = 2,
-                            .brief = "the byte that an entered text stands for",
-                            .summary =
-                                "The byte that TEXT stands for as the value of parameter NUMBER (0..104, decimal or\n"
-                                "0x-hex), by the edit dialog's rule. Exit status 1 when the dialog would refuse TEXT.",
-                        },
-                        runParse};
+CommandRegistration parseCommandRegistration{
+    {
+        .name = "parse",
+        .operands = "NUMBER TEXT",
+        .minOperands = 2,
+        .maxOperands = 2,
+        .brief = "the byte that an entered text stands for",
+        .summary = "The byte that TEXT stands for as the value of parameter NUMBER (0..104, decimal or\n"
+                   "0x-hex), by the edit dialog's rule. Exit status 1 when the dialog would refuse TEXT.",
+    },
+    runParse};
 } // namespace

@@ -175,7 +175,7 @@ int runPoll(const ParsedCommandLine& args) {
     return status;
 }
 
-CommandRegistration reg{
+CommandRegistration pollCommandRegistration{
     {
         .name = "poll",
         .brief = "polls a relay's state and analog values and prints each outcome",

@@ -34,7 +34,7 @@ bool loadOrReport(const std::string& path, ParameterValues& values) {
 
 std::string valueText(int row, std::uint8_t byte) { return formatValue(catalogueRow(row).flags, byte); }
 
-int runShow(const ParsedCommandLine& args) {
+int runPrmShow(const ParsedCommandLine& args) {
     ParameterValues values;
     if (!loadOrReport(args.operands().front(), values))
         return 1;
@@ -95,7 +95,7 @@ int writeDifferences(const ParsedCommandLine& args, const ParameterValues& file)
     return 1;
 }
 
-int runDiff(const ParsedCommandLine& args) {
+int runPrmDiff(const ParsedCommandLine& args) {
     const bool device = args.has("--device");
     const CliArgs& files = args.operands();
     if (!device)
@@ -123,7 +123,7 @@ int runDiff(const ParsedCommandLine& args) {
     return differ ? 1 : 0;
 }
 
-CommandRegistration show{
+CommandRegistration prmShowRegistration{
     {
         .name = "prm show",
         .operands = "FILE",
@@ -132,8 +132,8 @@ CommandRegistration show{
         .brief = "a parameter file as text",
         .summary = "A parameter file as tab-separated text: row, number, name, value text and raw byte.",
     },
-    runShow};
-CommandRegistration diff{
+    runPrmShow};
+CommandRegistration prmDiffRegistration{
     {
         .name = "prm diff",
         .operands = "FILE_A [FILE_B]",
@@ -150,6 +150,6 @@ CommandRegistration diff{
                           {"--write", nullptr, "with --device: write the differing rows from FILE_A to the relay"}},
                          lineOptionSyntaxes()),
     },
-    runDiff};
+    runPrmDiff};
 
 } // namespace

@@ -68,7 +68,7 @@ int runReadAll(const ParsedCommandLine& args) {
     return 0;
 }
 
-CommandRegistration registration{
+CommandRegistration readAllCommandRegistration{
     {
         .name = "read-all",
         .brief = "reads every parameter of a relay",

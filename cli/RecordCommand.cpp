@@ -121,7 +121,7 @@ int runRecord(const ParsedCommandLine& args) {
     return end == RecordingEnd::LinkLost ? kExitNoReply : 0;
 }
 
-CommandRegistration registration{
+CommandRegistration recordCommandRegistration{
     {
         .name = "record",
         .brief = "records signals of a relay into an oscillogram file",

@@ -17,15 +17,15 @@ int runScaled(const ParsedCommandLine& parsed) {
     return 0;
 }
 
-CommandRegistration reg{{
-                            .name = "scaled",
-                            .operands = "VALUE DECIMALS",
-                            .minOperands = 2,
-                            .maxOperands = 2,
-                            .brief = "the text of an integer with implied decimals",
-                            .summary =
-                                "The text of a 32-bit integer with DECIMALS implied decimal places, as the state\n"
-                                "panel writes measured values.",
-                        },
-                        runScaled};
+CommandRegistration scaledCommandRegistration{
+    {
+        .name = "scaled",
+        .operands = "VALUE DECIMALS",
+        .minOperands = 2,
+        .maxOperands = 2,
+        .brief = "the text of an integer with implied decimals",
+        .summary = "The text of a 32-bit integer with DECIMALS implied decimal places, as the state\n"
+                   "panel writes measured values.",
+    },
+    runScaled};
 } // namespace

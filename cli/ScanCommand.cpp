@@ -195,7 +195,7 @@ int runScan(const ParsedCommandLine& args) {
     return kExitNoReply;
 }
 
-CommandRegistration registration{
+CommandRegistration scanCommandRegistration{
     {
         .name = "scan",
         .brief = "searches serial lines for relays",

@@ -47,7 +47,7 @@ int runState(const ParsedCommandLine& args) {
     return 0;
 }
 
-CommandRegistration registration{
+CommandRegistration stateCommandRegistration{
     {
         .name = "state",
         .brief = "the relay's decoded state",

@@ -29,7 +29,7 @@ int runWriteAll(const ParsedCommandLine& args) {
     return 0;
 }
 
-CommandRegistration registration{
+CommandRegistration writeAllCommandRegistration{
     {
         .name = "write-all",
         .brief = "writes a parameter file into a relay",

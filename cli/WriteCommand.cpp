@@ -31,7 +31,7 @@ int runWrite(const ParsedCommandLine& args) {
     return 0;
 }
 
-CommandRegistration registration{
+CommandRegistration writeCommandRegistration{
     {
         .name = "write",
         .operands = "NUMBER TEXT",

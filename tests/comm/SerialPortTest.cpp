@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -126,8 +127,22 @@ TEST_F(PortFixture, ABusyLinesDetailNamesTheProcessesHoldingIt) {
     std::string path = peer.slavePath();
     char flock[] = "flock", sleepCommand[] = "sleep", seconds[] = "30";
     char* argv[] = {flock, path.data(), sleepCommand, seconds, nullptr};
+    // The holder and its sleeping child get a process group of their own (so
+    // both end with the test) and no inherited output (CTest waits for every
+    // process that holds the test's output open).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t holder = -1;
-    ASSERT_EQ(posix_spawn(&holder, "/usr/bin/flock", nullptr, nullptr, argv, environ), 0);
+    const int spawned = posix_spawn(&holder, "/usr/bin/flock", &files, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
     bool refused = false;
     for (int attempt = 0; attempt < 300 && !refused; ++attempt) {
         refused = !port.openPort();
@@ -136,11 +151,11 @@ TEST_F(PortFixture, ABusyLinesDetailNamesTheProcessesHoldingIt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    kill(holder, SIGTERM);
+    const std::string detail = refused ? prompts.messages().back().detail : std::string();
+    kill(-holder, SIGTERM);
     waitpid(holder, nullptr, 0);
     ASSERT_TRUE(refused);
     EXPECT_EQ(port.lastOpenError().kind, SerialErrorKind::Busy);
-    const std::string detail = prompts.messages().back().detail;
     EXPECT_NE(detail.find("Порт занят: "), std::string::npos) << detail;
     EXPECT_NE(detail.find(std::to_string(holder) + " (flock)"), std::string::npos) << detail;
 }

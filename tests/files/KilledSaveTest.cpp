@@ -2,6 +2,7 @@
 // a point inside the save and killed there with SIGKILL. The folder must then
 // hold the previous file unchanged (or nothing, where there was none) and no
 // temporary file.
+#include "FileTestSupport.h"
 #include "model/ParameterFile.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 constexpr char kHeld = 'h';     // the child reached its hold point
 constexpr char kFinished = 'f'; // the save ended without reaching it
 int reportFd = -1;              // the child's end of the pipe to the test
@@ -45,17 +44,11 @@ ssize_t writeHalfThenHold(int fd, const void* data, std::size_t size) {
         ::_exit(4);
     holdHere();
 }
-ssize_t realWrite(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 // The new file is complete and on disk, not yet in place.
 int syncThenHold(int fd) {
     if (::fsync(fd) != 0)
         ::_exit(5);
     holdHere();
-}
-
-Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> entries(const fs::path& folder) {

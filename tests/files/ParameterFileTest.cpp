@@ -1,4 +1,5 @@
 #include "model/ParameterFile.h"
+#include "FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 void writeBytes(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 Bytes signature() { return Bytes(kParameterFileSignature.begin(), kParameterFileSignature.end()); }
@@ -151,7 +145,6 @@ int failingSync(int) {
     return -1;
 }
 int realSync(int fd) { return ::fsync(fd); }
-ssize_t realWrite(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 
 // Where the file system has no unnamed files the save goes through a named
 // temporary file instead; both ways are held to the same results.
