@@ -13,11 +13,9 @@ const char* missingReason(ParameterState state) {
     return state.failure == ParameterFailure::NoReply ? "нет ответа" : "не считан";
 }
 
-bool readable(int number) { return catalogueRow(numberToRow[number]).maximum != 0; }
-
 int firstMissing(const DeviceValues& values) {
     for (int number = 0; number < kParameterCount; ++number)
-        if (readable(number) && values.parameterState(number).status != ParameterStatus::Read)
+        if (!isReservedRow(numberToRow[number]) && values.parameterState(number).status != ParameterStatus::Read)
             return number;
     return -1;
 }
@@ -28,7 +26,7 @@ int printParameters(const DeviceValues& values) {
     int missing = 0;
     for (int number = 0; number < kParameterCount; ++number) {
         const ParameterDescriptor& row = catalogueRow(numberToRow[number]);
-        if (!readable(number))
+        if (!!isReservedRow(numberToRow[number]))
             continue;
         const ParameterState state = values.parameterState(number);
         if (state.status != ParameterStatus::Read) {

@@ -15,12 +15,11 @@
 
 namespace {
 
-bool readable(int row) { return catalogueRow(row).maximum != 0; }
-
 // The first readable row this run did not read, or -1.
 int firstUnread(const DeviceValues& values) {
     for (int row = 0; row < kParameterCount; ++row)
-        if (readable(row) && values.parameterStates[static_cast<std::size_t>(row)].status != ParameterStatus::Read)
+        if (!isReservedRow(row) &&
+            values.parameterStates[static_cast<std::size_t>(row)].status != ParameterStatus::Read)
             return row;
     return -1;
 }
@@ -80,7 +79,7 @@ int runReport(const ParsedCommandLine& args) {
     return 0;
 }
 
-CommandRegistration registration{
+CommandRegistration reportCommandRegistration{
     {
         .name = "report",
         .brief = "the commissioning report of a relay as an HTML page",

@@ -44,6 +44,8 @@ struct LiveValueDescriptor {
 // The catalogue rows in row order.
 std::span<const ParameterDescriptor, kParameterCount> ParameterCatalogue();
 const ParameterDescriptor& catalogueRow(int row);
+// A reserved row (maximum 0) holds nothing: it is never read or written.
+inline bool isReservedRow(int row) { return catalogueRow(row).maximum == 0; }
 // Row of a parameter number 0..104 (callers reject larger numbers first).
 extern const std::array<std::uint8_t, kParameterCount> numberToRow;
 

@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::uint32_t kDarkBlue = 0x7F0000;
 constexpr std::uint32_t kBlue = 0xFF0000;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 struct Legend {
     int x;
@@ -29,8 +28,6 @@ constexpr Legend kLegends[] = {
     {245, 423, "- Цвет сетки"}, {405, 423, "- Время записи"}, {605, 423, "- Частота сканир."},
     {620, 518, "Шаг сетки"},
 };
-
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // A pen as the drawing calls know it: width 0 or 1 is one pixel; wider pens
 // end and join round.
@@ -262,7 +259,7 @@ void OscilloscopePlot::drawFrame(QPainter& dc, int w, const PlotSettings& settin
     dc.setFont(labelFont_);
     dc.setPen(colourFromBgr(kBlue));
     for (const Legend& legend : kLegends)
-        drawOpaqueTextAt(dc, legend.x, legend.y, QString::fromUtf8(legend.text), kWhite);
+        drawOpaqueTextAt(dc, legend.x, legend.y, QString::fromUtf8(legend.text), kPanelWhite);
     dc.setPen(solidPen(0x000000, 1));
     drawLineTo(dc, 4, 450, w - 4, 450);
     drawFilledRect(dc, 20, 420, 40, 440, settings.axesColour);
@@ -332,7 +329,8 @@ void OscilloscopePlot::drawValueLabels(QPainter& dc, const PlotSettings& setting
         for (int j = 0; j < kValueLabelCount; ++j)
             drawOpaqueTextAt(
                 dc, 10, kPlotBottom - kGridDivision * j - height / 2,
-                text(formatScaled(values[static_cast<std::size_t>(j)], trace.decimalPlaces()) + trace.units), kWhite);
+                qtText(formatScaled(values[static_cast<std::size_t>(j)], trace.decimalPlaces()) + trace.units),
+                kPanelWhite);
     }
     dc.restore();
 }
@@ -414,6 +412,6 @@ void OscilloscopePlot::drawTimeLabels(QPainter& dc, int w, const PlotSettings& s
             break;
         const int row = (j / stride) % 2;
         drawOpaqueTextAt(dc, left, kTimeLabelTop + row * kTimeLabelRowPitch,
-                         text(timeOfDayText(timeLabelAt(base, j, step))), kWhite);
+                         qtText(timeOfDayText(timeLabelAt(base, j, step))), kPanelWhite);
     }
 }

@@ -219,3 +219,5 @@ void CMainFrame::showAbout() {
 void CMainFrame::OnTimer() {
     clockPane_->setText(QString::fromStdString(formatLocalTime(wallClockSeconds(), "%H:%M:%S")));
 }
+
+DeviceRecord* CMainFrame::currentRecord() const { return document_ ? &document_->current() : nullptr; }

@@ -14,6 +14,7 @@
 class CControlTreeView;
 class CZELTConfigurationDoc;
 class CZELTConfigurationView;
+class DeviceRecord;
 class Profile;
 class QAction;
 class QLabel;
@@ -40,6 +41,8 @@ public:
     CControlTreeView* treeView() const { return treeView_; }
     CZELTConfigurationView* configurationView() const { return configurationView_; }
     CZELTConfigurationDoc* configurationDoc() const { return document_; }
+    // The current device's record, or nullptr before the document exists.
+    DeviceRecord* currentRecord() const;
 
     DeviceCommands& commands() { return commands_; }
     // The menu and toolbar action of a device command (32771..32776).

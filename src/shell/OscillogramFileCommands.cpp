@@ -33,10 +33,6 @@ void reportOscillogramFileError(FileAccess access, const std::string& path, cons
     reportFileError(fileErrorText(access, path, fileFailureOf(result.status)), result.description());
 }
 
-DeviceRecord* currentRecord(CMainFrame& frame) {
-    CZELTConfigurationDoc* document = frame.configurationDoc();
-    return document ? &document->current() : nullptr;
-}
 } // namespace
 
 FileDialogRequest loadOscillogramRequest(const std::string& lastFileName) {
@@ -48,7 +44,7 @@ FileDialogRequest saveOscillogramRequest(const std::string& lastFileName) {
 }
 
 void runLoadOscillogramFile(CMainFrame& frame) {
-    DeviceRecord* record = currentRecord(frame);
+    DeviceRecord* record = frame.currentRecord();
     if (!record)
         return;
     const auto path = prompts().chooseOpenFile(loadOscillogramRequest(record->oscillogramFileName));
@@ -60,7 +56,7 @@ void runLoadOscillogramFile(CMainFrame& frame) {
 }
 
 void runSaveOscillogramFile(CMainFrame& frame) {
-    DeviceRecord* record = currentRecord(frame);
+    DeviceRecord* record = frame.currentRecord();
     if (!record)
         return;
     const auto path = prompts().chooseSaveFile(saveOscillogramRequest(record->oscillogramFileName));

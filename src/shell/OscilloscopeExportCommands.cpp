@@ -29,11 +29,6 @@ std::string withSuffix(const std::string& path, const char* suffix) {
     return std::filesystem::path(path).replace_extension(suffix).string();
 }
 
-DeviceRecord* currentRecord(CMainFrame& frame) {
-    CZELTConfigurationDoc* document = frame.configurationDoc();
-    return document ? &document->current() : nullptr;
-}
-
 bool save(const std::string& path, std::span<const std::uint8_t> bytes) {
     const FileSaveResult result = saveFileAtomically(path, bytes);
     if (result.failedStep == FileSaveStep::Done)
@@ -71,12 +66,12 @@ std::string doubleSizeImagePath(const std::string& path) {
 }
 
 bool oscilloscopeExportsEnabled(CMainFrame& frame) {
-    const DeviceRecord* record = currentRecord(frame);
+    const DeviceRecord* record = frame.currentRecord();
     return record && !record->scope.recording;
 }
 
 void runExportOscillogramCsv(CMainFrame& frame) {
-    DeviceRecord* record = currentRecord(frame);
+    DeviceRecord* record = frame.currentRecord();
     if (!record || record->scope.recording)
         return;
     const auto path = prompts().chooseSaveFile(csvExportRequest(record->oscillogramFileName));
@@ -87,7 +82,7 @@ void runExportOscillogramCsv(CMainFrame& frame) {
 }
 
 void runExportOscilloscopeImage(CMainFrame& frame) {
-    DeviceRecord* record = currentRecord(frame);
+    DeviceRecord* record = frame.currentRecord();
     CZELTConfigurationView* view = frame.configurationView();
     OscilloscopePanel* panel = view ? view->oscilloscopePanel() : nullptr;
     if (!record || record->scope.recording || !panel)

@@ -36,10 +36,6 @@ void reportParameterFileError(FileAccess access, const std::string& path, const 
     reportFileError(parameterFileErrorText(access, path, result.status), result.description());
 }
 
-DeviceRecord* currentRecord(CMainFrame& frame) {
-    CZELTConfigurationDoc* document = frame.configurationDoc();
-    return document ? &document->current() : nullptr;
-}
 } // namespace
 
 FileDialogRequest parameterFileRequest(const std::string& lastFileName) {
@@ -47,7 +43,7 @@ FileDialogRequest parameterFileRequest(const std::string& lastFileName) {
 }
 
 void runReadDeviceParameters(CMainFrame& frame) {
-    DeviceRecord* record = currentRecord(frame);
+    DeviceRecord* record = frame.currentRecord();
     if (!record)
         return;
     ProgressDialog progress(&frame);
@@ -56,7 +52,7 @@ void runReadDeviceParameters(CMainFrame& frame) {
 }
 
 void runWriteDeviceParameters(CMainFrame& frame) {
-    DeviceRecord* record = currentRecord(frame);
+    DeviceRecord* record = frame.currentRecord();
     if (!record)
         return;
     ProgressDialog progress(&frame);
@@ -65,7 +61,7 @@ void runWriteDeviceParameters(CMainFrame& frame) {
 }
 
 void runLoadParameterFile(CMainFrame& frame) {
-    DeviceRecord* record = currentRecord(frame);
+    DeviceRecord* record = frame.currentRecord();
     if (!record)
         return;
     const auto path = prompts().chooseOpenFile(parameterFileRequest(record->parameterFileName));
@@ -80,7 +76,7 @@ void runLoadParameterFile(CMainFrame& frame) {
 }
 
 void runSaveParameterFile(CMainFrame& frame) {
-    DeviceRecord* record = currentRecord(frame);
+    DeviceRecord* record = frame.currentRecord();
     if (!record)
         return;
     const auto path = prompts().chooseSaveFile(parameterFileRequest(record->parameterFileName));

@@ -12,11 +12,7 @@
 
 #include <algorithm>
 
-namespace {
-constexpr std::uint32_t kHeadingColour = 0x7F0000; // RGB(0, 0, 127)
-
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
-} // namespace
+namespace {} // namespace
 
 DeviceStatePanel::DeviceStatePanel(CZELTConfigurationView& owner)
     : DevicePanel(owner), headingFont_(makePanelFont(14, 400)),
@@ -35,7 +31,7 @@ void DeviceStatePanel::Activate(std::uint8_t device, std::uint16_t) {
     std::string identifier, name, value, note;
     for (int code = 0; code < stateItemCount(); ++code)
         if (decodeStateItem(values, code, identifier, name, value, note))
-            stateList_->addRow(text(identifier), text(name), text(value), text(note), nullptr);
+            stateList_->addRow(qtText(identifier), qtText(name), qtText(value), qtText(note), nullptr);
     Refresh();
 }
 
@@ -48,7 +44,7 @@ void DeviceStatePanel::Refresh() {
     std::string identifier, name, value, note;
     for (int code = 0; code < stateItemCount(); ++code)
         if (decodeStateItem(values, code, identifier, name, value, note)) {
-            stateList_->setCellText(code, ParameterListCtrl::kValueColumn, text(value));
+            stateList_->setCellText(code, ParameterListCtrl::kValueColumn, qtText(value));
             stateList_->setRowStale(code, stale && code != static_cast<int>(StateItem::LinkCondition));
         }
     stateList_->redrawChangedRows();

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::uint32_t kBarColour = 0x7F0000;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kGreen = 0x007F00;
@@ -52,13 +51,13 @@ void DeviceSummaryPanel::Paint(QPainter& dc) {
     drawFilledRect(dc, 0, 152, width, 172, kBarColour);
 
     dc.setFont(headingFont_);
-    dc.setPen(colourFromBgr(kWhite));
+    dc.setPen(colourFromBgr(kPanelWhite));
     drawOpaqueTextAt(dc, 8, 2, headingText(), kBarColour);
 
     dc.setFont(textFont_);
     for (const Line& line : bodyLines()) {
         dc.setPen(colourFromBgr(line.colour));
-        drawOpaqueTextAt(dc, line.position.x(), line.position.y(), line.text, kWhite);
+        drawOpaqueTextAt(dc, line.position.x(), line.position.y(), line.text, kPanelWhite);
     }
     dc.restore();
 }

@@ -22,7 +22,6 @@
 #include <algorithm>
 
 namespace {
-constexpr std::uint32_t kHeadingColour = 0x7F0000; // RGB(0, 0, 127)
 constexpr int kControlsTop = 26;
 constexpr int kControlsHeight = 22;
 constexpr int kTableTop = kControlsTop + kControlsHeight + 4;
@@ -31,8 +30,6 @@ const char* const kColumnTitles[AllParametersPanel::ColumnCount] = {
     "Номер", "Название", "Значение", "Байт", "Биты", "Диапазон", "По умолчанию", "Источник", "В файле",
 };
 const QColor kDifferenceColour(255, 224, 160);
-
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 const std::string& field(const ParameterTableRow& row, int column) {
     switch (column) {
@@ -142,7 +139,7 @@ bool AllParametersPanel::showRow(int row, const ParameterTableRow& texts) {
     bool changed = false;
     for (int column = 0; column < FileValue; ++column)
         if (field(texts, column) != field(shown, column)) {
-            table_->item(row, column)->setText(text(field(texts, column)));
+            table_->item(row, column)->setText(qtText(field(texts, column)));
             changed = true;
         }
     shown = texts;
@@ -169,7 +166,7 @@ void AllParametersPanel::showComparison(const DeviceValues& values) {
         const std::string fileText =
             file && descriptor.maximum != 0 ? formatValue(descriptor.flags, (*file)[index]) : std::string();
         if (fileText != fileTexts_[index]) {
-            table_->item(row, FileValue)->setText(text(fileText));
+            table_->item(row, FileValue)->setText(qtText(fileText));
             fileTexts_[index] = fileText;
         }
         markRow(row, differs[index]);

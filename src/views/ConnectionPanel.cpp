@@ -20,9 +20,8 @@
 #include <QPushButton>
 
 namespace {
-constexpr std::uint32_t kBarColour = 0x7F0000;   // dark blue
-constexpr std::uint32_t kLabelColour = 0x7F0000; // dark blue on white
-constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBarColour = 0x7F0000;    // dark blue
+constexpr std::uint32_t kLabelColour = 0x7F0000;  // dark blue on white
 constexpr std::uint32_t kBannerColour = 0x0000FF; // red
 
 constexpr int kControlLeft = 160;
@@ -208,24 +207,24 @@ void ConnectionPanel::Paint(QPainter& dc) {
     drawFilledRect(dc, 0, 152, width, 172, kBarColour);
 
     dc.setFont(headingFont_);
-    dc.setPen(colourFromBgr(kWhite));
+    dc.setPen(colourFromBgr(kPanelWhite));
     drawOpaqueTextAt(dc, 8, 2, QStringLiteral("Устройство %1.").arg(deviceIndex), kBarColour);
 
     dc.setFont(textFont_);
     dc.setPen(colourFromBgr(kLabelColour));
     for (const LabelSpec& label : kLabels)
-        drawOpaqueTextAt(dc, 8, label.y, QString::fromUtf8(label.text), kWhite);
+        drawOpaqueTextAt(dc, 8, label.y, QString::fromUtf8(label.text), kPanelWhite);
 
     dc.setFont(headingFont_);
-    dc.setPen(colourFromBgr(kWhite));
+    dc.setPen(colourFromBgr(kPanelWhite));
     drawOpaqueTextAt(dc, 8, kHealthHeadingY, QString::fromUtf8(kHealthHeading), kBarColour);
     dc.setFont(textFont_);
     dc.setPen(colourFromBgr(kLabelColour));
     const QStringList figures = linkHealthTexts();
     for (int line = 0; line < figures.size(); ++line) {
         const int y = kHealthTop + line * kHealthLineStep;
-        drawOpaqueTextAt(dc, 8, y, QString::fromUtf8(kHealthLabels[line]), kWhite);
-        drawOpaqueTextAt(dc, kHealthValueLeft, y, figures[line], kWhite);
+        drawOpaqueTextAt(dc, 8, y, QString::fromUtf8(kHealthLabels[line]), kPanelWhite);
+        drawOpaqueTextAt(dc, kHealthValueLeft, y, figures[line], kPanelWhite);
     }
 
     if (record.linkState() == 0) {

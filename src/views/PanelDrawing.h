@@ -7,10 +7,18 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 class QPainter;
 
 inline constexpr const char* kPanelFontFace = "MS Sans Serif";
+
+// Colours the panels share, as 0x00BBGGRR.
+inline constexpr std::uint32_t kPanelWhite = 0xFFFFFF;
+inline constexpr std::uint32_t kHeadingColour = 0x7F0000; // RGB(0, 0, 127)
+
+// A text of the core (UTF-8) as a QString.
+inline QString qtText(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // `face` with a character cell `pixelHeight` pixels high; when the face is not
 // installed Qt falls back to a face of similar metrics (with fixedPitch: DejaVu

@@ -15,14 +15,11 @@
 #include <algorithm>
 
 namespace {
-constexpr std::uint32_t kHeadingColour = 0x7F0000; // RGB(0, 0, 127)
 
 constexpr int kNotesColumn = 3;
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 QString statusNote(const DeviceValues& values, const ParameterDescriptor& descriptor) {
-    return text(parameterStatusNote(values.parameterState(descriptor.number)));
+    return qtText(parameterStatusNote(values.parameterState(descriptor.number)));
 }
 } // namespace
 
@@ -61,12 +58,12 @@ void ParameterGroupPanel::fillLists() {
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
         if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor))
-            parameterList_->addRow(text(identifier), text(name), text(value), statusNote(values, *descriptor),
+            parameterList_->addRow(qtText(identifier), qtText(name), qtText(value), statusNote(values, *descriptor),
                                    descriptor);
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
         if (formatLiveValue(values, groupIndex_, row, identifier, name, value))
-            liveList_->addRow(text(identifier), text(name), text(value), QString(), nullptr);
+            liveList_->addRow(qtText(identifier), qtText(name), qtText(value), QString(), nullptr);
 }
 
 void ParameterGroupPanel::Refresh() {
@@ -79,13 +76,13 @@ void ParameterGroupPanel::Refresh() {
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
         if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor)) {
-            parameterList_->setCellText(row, ParameterListCtrl::kValueColumn, text(value));
+            parameterList_->setCellText(row, ParameterListCtrl::kValueColumn, qtText(value));
             parameterList_->setCellText(row, kNotesColumn, statusNote(values, *descriptor));
         }
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
         if (formatLiveValue(values, groupIndex_, row, identifier, name, value)) {
-            liveList_->setCellText(row, ParameterListCtrl::kValueColumn, text(value));
+            liveList_->setCellText(row, ParameterListCtrl::kValueColumn, qtText(value));
             liveList_->setRowStale(row, stale);
         }
     parameterList_->redrawChangedRows();
@@ -110,7 +107,7 @@ void ParameterGroupPanel::FocusNext(int controlId) {
 QString ParameterGroupPanel::headingText() const {
     const DeviceRecord& record = owner().document().devices[deviceIndex];
     const std::string& group = record.groupNames[groupIndex_ < kGroupCount ? groupIndex_ : 0];
-    return QStringLiteral("Набор параметров: ") + text(group) + QStringLiteral(".");
+    return QStringLiteral("Набор параметров: ") + qtText(group) + QStringLiteral(".");
 }
 
 void ParameterGroupPanel::Paint(QPainter& dc) {
