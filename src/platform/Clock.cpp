@@ -8,8 +8,13 @@ std::int64_t wallClockSeconds() { return static_cast<std::int64_t>(std::time(nul
 std::string formatLocalTime(std::int64_t seconds, const char* format) {
     std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &t) != 0)
+        return {};
+#else
     if (!localtime_r(&t, &local))
         return {};
+#endif
     char text[128];
     std::size_t length = std::strftime(text, sizeof text, format, &local);
     return std::string(text, length);

@@ -1,5 +1,7 @@
 #include "platform/PosixSerialLine.h"
 
+#include "platform/UsbLatency.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -80,6 +82,8 @@ void PosixSerialLine::discardInput() {
     if (fd_ >= 0)
         tcflush(fd_, TCIFLUSH);
 }
+
+bool PosixSerialLine::requestLowLatency() { return fd_ >= 0 && ::requestLowLatency(fd_); }
 
 SerialOpenError PosixSerialLine::configure(const std::string& path, int baud) {
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0)

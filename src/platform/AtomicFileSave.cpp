@@ -1,4 +1,4 @@
-#include "model/AtomicFileSave.h"
+#include "platform/AtomicFileSave.h"
 
 #include <cerrno>
 #include <chrono>
@@ -240,6 +240,23 @@ int systemSync(int fd) { return ::fsync(fd); }
 } // namespace
 
 int openUnnamedFile(const char* folder, mode_t mode) { return ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); }
+
+int probeFileCreation(const std::string& folder) {
+    const int fd = openUnnamedFile(folder.c_str(), 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    if (!noUnnamedFiles(errno))
+        return errno;
+    std::string name = folder + "/.zeltctl-check-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named < 0)
+        return errno;
+    ::unlink(name.c_str());
+    ::close(named);
+    return 0;
+}
 
 const FileWriteOps& systemFileWriteOps() {
     static const FileWriteOps ops{systemWrite, systemSync};
