@@ -5,16 +5,19 @@
 
 std::int64_t wallClockSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-std::string formatLocalTime(std::int64_t seconds, const char* format) {
-    std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm local{};
+bool localCalendarTime(std::int64_t seconds, std::tm& local) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
 #ifdef _WIN32
-    if (localtime_s(&local, &t) != 0)
-        return {};
+    return localtime_s(&local, &t) == 0;
 #else
-    if (!localtime_r(&t, &local))
-        return {};
+    return localtime_r(&t, &local) != nullptr;
 #endif
+}
+
+std::string formatLocalTime(std::int64_t seconds, const char* format) {
+    std::tm local{};
+    if (!localCalendarTime(seconds, local))
+        return {};
     char text[128];
     std::size_t length = std::strftime(text, sizeof text, format, &local);
     return std::string(text, length);
