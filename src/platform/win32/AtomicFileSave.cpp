@@ -62,8 +62,8 @@ int writeAll(int fd, std::span<const std::uint8_t> bytes, const FileWriteOps& op
 int createTemporary(const std::string& target, std::wstring& name) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         name = widenUtf8(temporaryName(target, attempt));
-        const int fd = ::_wopen(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
-                                _S_IREAD | _S_IWRITE);
+        const int fd =
+            ::_wopen(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

@@ -84,8 +84,8 @@ SerialOpenError Win32SerialLine::reopen() {
 SerialOpenError Win32SerialLine::configure(const std::string& path, int baud) {
     HANDLE handle = asHandle(handle_);
     if (!win32BaudSupported(baud))
-        return {SerialErrorKind::Other, ERROR_INVALID_PARAMETER, "скорость " + std::to_string(baud) + " не поддерживается",
-                path};
+        return {SerialErrorKind::Other, ERROR_INVALID_PARAMETER,
+                "скорость " + std::to_string(baud) + " не поддерживается", path};
     DCB settings{};
     settings.DCBlength = sizeof settings;
     if (!GetCommState(handle, &settings))
