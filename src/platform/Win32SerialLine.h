@@ -68,6 +68,9 @@ public:
     // Waits until bytes arrive or `deadline`; a burst that begins is read
     // until the line falls silent (or the deadline).
     DataWait waitForData(WaitClock::time_point deadline);
+    // The silence that ends a burst, kReadIntervalMs unless set (the
+    // simulator's relay answers after a shorter one).
+    void setReadInterval(unsigned long ms) { interval_ = ms; }
 
 private:
     SerialOpenError configure(const std::string& path, int baud);
@@ -79,6 +82,7 @@ private:
     int baud_ = 0;
     bool saved_ = false;
     unsigned char original_[128] = {}; // the DCB found at open
+    unsigned long interval_ = kReadIntervalMs;
     unsigned long readInterval_ = 0, readTotal_ = 0;
     bool timeoutsSet_ = false;
     std::uint8_t kept_[256] = {};

@@ -204,8 +204,8 @@ Win32SerialLine::DataWait Win32SerialLine::waitForData(WaitClock::time_point dea
     if (totalMs == 0)
         return {};
     // The first byte is awaited up to the deadline; after it, the read ends
-    // at the first silence of kReadIntervalMs.
-    if (!setReadTimeouts(kReadIntervalMs, totalMs))
+    // at the first silence of the read interval.
+    if (!setReadTimeouts(interval_, totalMs))
         return {false, true, false};
     DWORD got = 0;
     if (!ReadFile(asHandle(handle_), kept_, sizeof kept_, &got, nullptr))
