@@ -27,6 +27,9 @@ struct FileWriteOps {
     int (*openUnnamed)(const char* folder, mode_t mode) = openUnnamedFile;
 };
 const FileWriteOps& systemFileWriteOps();
+// Writes all of `bytes` through ops.write, retrying interrupted and short
+// writes; errno or 0 (EIO for a write that took nothing).
+int writeAllBytes(int fd, std::span<const std::uint8_t> bytes, const FileWriteOps& ops);
 
 enum class FileSaveStep {
     Done,

@@ -45,19 +45,6 @@ int errnoOf(DWORD code) {
     }
 }
 
-int writeAll(int fd, std::span<const std::uint8_t> bytes, const FileWriteOps& ops) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ops.write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 // Creates a new temporary file for the target; its name in `name`.
 int createTemporary(const std::string& target, std::wstring& name) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -111,7 +98,7 @@ FileSaveResult saveFileAtomically(const std::string& path, std::span<const std::
     const int fd = createTemporary(path, temporary);
     if (fd < 0)
         return {FileSaveStep::Create, errno};
-    int error = writeAll(fd, bytes, ops);
+    int error = writeAllBytes(fd, bytes, ops);
     if (!error && ops.sync(fd) != 0)
         error = errno;
     if (::_close(fd) != 0 && !error)
