@@ -39,8 +39,9 @@ public:
     // kind is None on success.
     SerialOpenError open(const std::string& path, int baud);
     // Closes the line and opens the path and speed of the last successful
-    // open again; on failure the line stays closed.
-    SerialOpenError reopen();
+    // open again; on failure the line stays closed. Opening a COM port does
+    // not wait, so there is nothing for an abort event to cut short.
+    SerialOpenError reopen(const AutoResetEvent* abort = nullptr);
     void close();
     bool isOpen() const { return handle_ != nullptr; }
     int baud() const { return baud_; }

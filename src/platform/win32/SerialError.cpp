@@ -43,7 +43,7 @@ const char* serialErrorText(SerialErrorKind kind) {
         return "порт уже используется другой программой";
     case SerialErrorKind::Gone:
         return "устройство отключено";
-    case SerialErrorKind::Other:
+    default:
         break;
     }
     return "ошибка устройства";

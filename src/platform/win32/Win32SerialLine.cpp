@@ -74,7 +74,7 @@ SerialOpenError Win32SerialLine::open(const std::string& path, int baud) {
     return error;
 }
 
-SerialOpenError Win32SerialLine::reopen() {
+SerialOpenError Win32SerialLine::reopen(const AutoResetEvent*) {
     const std::string path = path_;
     if (path.empty())
         return {SerialErrorKind::NotFound, ERROR_FILE_NOT_FOUND, "линия ещё не открывалась", path};
