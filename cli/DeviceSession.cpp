@@ -1,6 +1,7 @@
 #include "cli/DeviceSession.h"
 
 #include "platform/Clock.h"
+#include "platform/InterruptHandler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,17 +10,14 @@
 
 namespace {
 volatile std::sig_atomic_t interruptFlag = 0;
-void onInterrupt(int) { interruptFlag = 1; }
+void onInterrupt() { interruptFlag = 1; }
 } // namespace
 
 bool interrupted() { return interruptFlag != 0; }
 
 void installInterruptHandler() {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // For the rest of the program.
+    static const InterruptHandler handler(onInterrupt, true);
 }
 
 DeviceSession::DeviceSession(const LineOptions& line)

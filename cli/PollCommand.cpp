@@ -11,9 +11,9 @@
 #include "comm/SerialPort.h"
 #include "platform/Clock.h"
 #include "platform/EventWait.h"
+#include "platform/InterruptHandler.h"
 
-#include <cerrno>
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -59,17 +59,16 @@ private:
 
 // Transaction callbacks are plain functions; they reach the one session here.
 PollSession* activeSession = nullptr;
-AutoResetEvent* interruptEvent = nullptr;
+std::atomic<AutoResetEvent*> interruptEvent{nullptr};
 
 void prepare(std::uint32_t, ModbusTransaction& t) { fillRequest(t, activeSession->address(), 0, 0); }
 void onReply(std::uint32_t, ModbusTransaction& t) { activeSession->record(t, PollOutcome::Reply); }
 void onBadReply(std::uint32_t, ModbusTransaction& t) { activeSession->record(t, PollOutcome::BadReply); }
 void onNoReply(std::uint32_t, ModbusTransaction& t) { activeSession->record(t, PollOutcome::NoReply); }
 
-void onInterrupt(int) {
-    const int saved = errno;
-    interruptEvent->set();
-    errno = saved;
+void onInterrupt() {
+    if (AutoResetEvent* event = interruptEvent.load())
+        event->set();
 }
 
 void preparePoll(ModbusTransaction& t, TransactionKind kind) {
@@ -120,7 +119,7 @@ LinkHealth printOutcomes(PollSession& session, AutoResetEvent& interrupt, long l
             count(counts, exchange);
             std::printf("%s %s%s%s\n", transactionKindName(exchange.kind), outcomeName(exchange.outcome),
                         exchange.replyHex.empty() ? "" : " ", exchange.replyHex.c_str());
-            if (limit > 0 && counts.transactions() >= limit) {
+            if (limit > 0 && counts.transactions() >= static_cast<std::uint32_t>(limit)) {
                 std::fflush(stdout);
                 return counts;
             }
@@ -144,11 +143,7 @@ int runPoll(const ParsedCommandLine& args) {
         port.setTraceSink(trace.sink());
     activeSession = &session;
     interruptEvent = &interrupt;
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    struct sigaction previous {};
-    sigaction(SIGINT, &action, &previous);
+    const InterruptHandler interruptHandler(onInterrupt, false);
 
     preparePoll(state, TransactionKind::ReadState);
     preparePoll(analog, TransactionKind::ReadAnalogValues);
@@ -169,7 +164,6 @@ int runPoll(const ParsedCommandLine& args) {
     } else {
         status = kExitOpenFailed; // the port has printed why
     }
-    sigaction(SIGINT, &previous, nullptr);
     activeSession = nullptr;
     interruptEvent = nullptr;
     return status;

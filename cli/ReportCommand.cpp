@@ -2,11 +2,11 @@
 #include "cli/CliCommand.h"
 #include "cli/DeviceSession.h"
 #include "cli/OutputFileCheck.h"
-#include "model/AtomicFileSave.h"
 #include "model/CommissioningReport.h"
 #include "model/CommissioningReportHtml.h"
 #include "model/ParameterFile.h"
 #include "model/ValueFormat.h"
+#include "platform/AtomicFileSave.h"
 
 #include <cstdio>
 #include <cstring>

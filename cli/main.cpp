@@ -39,6 +39,9 @@ void printOverview(std::FILE* out) {
         forms.emplace(command.syntax.name, command.syntax.brief);
     for (const auto& [name, brief] : forms)
         std::fprintf(out, "  %-10s %s\n", name.c_str(), brief);
+#ifdef _WIN32
+    std::fprintf(out, "  %-10s %s\n", "doctor", "not available on Windows (it looks at a Linux serial device)");
+#endif
     std::fprintf(out, "\n'zeltctl <command> --help' describes a command's arguments and options. An option's\n"
                       "value is the next argument or follows '=' (--port=COM2); it may not be empty or start\n"
                       "with '--', and an option may be given once.\n"

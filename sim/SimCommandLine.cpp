@@ -1,6 +1,10 @@
 #include "sim/SimCommandLine.h"
 
+#ifdef _WIN32
+#include "platform/Win32SerialLine.h"
+#else
 #include "sim/BaudRates.h"
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -9,15 +13,21 @@
 #include <map>
 
 namespace {
+#ifdef _WIN32
+bool lineSpeedSupported(int baud) { return win32BaudSupported(baud); }
+#else
+bool lineSpeedSupported(int baud) { return termiosSpeed(baud).has_value(); }
+#endif
+
 constexpr long kMaxDelayMs = 60000;
 
 // Decimal, or hexadecimal after 0x; the whole text must be the number.
-long parseInteger(const std::string& option, const std::string& text, long low, long high) {
+long long parseInteger(const std::string& option, const std::string& text, long long low, long long high) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const char* digits = text.c_str() + (hex ? 2 : 0);
     char* end = nullptr;
     errno = 0;
-    const long value = std::strtol(digits, &end, hex ? 16 : 10);
+    const long long value = std::strtoll(digits, &end, hex ? 16 : 10);
     const auto first = static_cast<unsigned char>(*digits);
     if ((hex ? !std::isxdigit(first) : !std::isdigit(first)) || *end != '\0' || errno == ERANGE)
         throw SimUsageError(option + ": not a number: '" + text + "'");
@@ -72,7 +82,7 @@ const std::map<std::string, ValueHandler>& valueOptions() {
         {"--baud",
          [](SimProgramOptions& o, const std::string& n, const std::string& v) {
              const long baud = parseInteger(n, v, 1, 1000000);
-             if (!termiosSpeed(static_cast<int>(baud)))
+             if (!lineSpeedSupported(static_cast<int>(baud)))
                  throw SimUsageError(n + ": unsupported speed " + v);
              o.relay.baud = static_cast<int>(baud);
          }},
@@ -84,7 +94,7 @@ const std::map<std::string, ValueHandler>& valueOptions() {
          }},
         {"--seed",
          [](SimProgramOptions& o, const std::string& n, const std::string& v) {
-             o.relay.seed = static_cast<unsigned>(parseInteger(n, v, 0, 4294967295L));
+             o.relay.seed = static_cast<unsigned>(parseInteger(n, v, 0, 4294967295LL));
          }},
         {"--drop", [](SimProgramOptions& o, const std::string& n,
                       const std::string& v) { o.relay.dropProbability = parseProbability(n, v); }},
@@ -104,6 +114,10 @@ const std::map<std::string, ValueHandler>& valueOptions() {
 
 void checkLineChoice(const SimProgramOptions& options) {
     const bool tcp = options.tcpPort >= 0;
+#ifdef _WIN32
+    if (options.pty || tcp)
+        throw SimUsageError("--pty, --com and --tcp are not available on Windows: serve a COM port with --port COMn");
+#endif
     if (static_cast<int>(options.pty) + static_cast<int>(!options.portPath.empty()) + static_cast<int>(tcp) > 1)
         throw SimUsageError("--pty/--com, --port and --tcp exclude each other");
     if (!options.pty && options.portPath.empty() && !tcp)
@@ -196,5 +210,9 @@ std::string simUsageText() {
            "\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
-           "Ends on SIGINT or SIGTERM; an invalid command line exits with status 64.\n";
+           "Ends on SIGINT or SIGTERM; an invalid command line exits with status 64.\n"
+#ifdef _WIN32
+           "On Windows only --port COMn serves a line (no --pty or --com); Ctrl+C ends.\n"
+#endif
+        ;
 }

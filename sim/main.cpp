@@ -1,12 +1,8 @@
 // zelt-sim: a simulated relay on a pseudo-terminal, a real serial line or
 // behind a simulated TCP gateway.
-#include "model/ParameterCatalogue.h"
-#include "model/ParameterFile.h"
 #include "sim/ComPortLink.h"
-#include "sim/SimCommandLine.h"
+#include "sim/SimProgram.h"
 #include "sim/SimulatedRelay.h"
-
-#include "ZeltVersion.h"
 
 #include <csignal>
 #include <cstdio>
@@ -14,8 +10,6 @@
 #include <iostream>
 
 namespace {
-constexpr int kUsageExit = 64;
-constexpr int kFailureExit = 1;
 constexpr long kLineCheckNs = 200'000'000; // how often a lost line is noticed
 
 // The end signals are blocked in every thread and taken here by sigtimedwait.
@@ -44,55 +38,31 @@ int serve(const SimProgramOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
 
     SimulatedRelay relay(options.relay);
-    if (!options.parametersPath.empty()) {
-        ParameterValues values{};
-        const ParameterFileResult loaded = loadParameterFile(options.parametersPath, values);
-        if (!loaded.ok()) {
-            std::cerr << "zelt-sim: cannot use " << options.parametersPath << ": " << loaded.description() << '\n';
-            return kFailureExit;
-        }
-        for (int row = 0; row < kParameterCount; ++row)
-            relay.setParameter(catalogueRow(row).number, values[row]);
-    }
+    if (!loadStartParameters(options.parametersPath,
+                             [&](int number, std::uint8_t value) { relay.setParameter(number, value); }))
+        return kSimFailureExit;
     const bool started = options.pty            ? relay.startPty()
                          : options.tcpPort >= 0 ? relay.startTcp(options.tcpPort)
                                                 : relay.startOnPath(options.portPath);
     if (!started) {
         std::cerr << "zelt-sim: " << relay.lastError() << '\n';
-        return kFailureExit;
+        return kSimFailureExit;
     }
     ComPortLink link;
     std::string error;
     if (options.comNumber != 0 && !link.create(options.comNumber, relay.ptyPath(), error)) {
         std::cerr << "zelt-sim: " << error << '\n';
-        return kFailureExit;
+        return kSimFailureExit;
     }
     std::cout << (options.pty ? "PTY " : options.tcpPort >= 0 ? "TCP " : "PORT ") << relay.ptyPath() << std::endl;
     if (!link.linkPath().empty())
         std::cerr << "zelt-sim: COM" << options.comNumber << " -> " << relay.ptyPath() << '\n';
     if (!waitForEnd(relay, signals)) {
         std::cerr << "zelt-sim: the line " << relay.ptyPath() << " went away\n";
-        return kFailureExit;
+        return kSimFailureExit;
     }
     return 0;
 }
 } // namespace
 
-int main(int argc, char** argv) {
-    SimProgramOptions options;
-    try {
-        options = parseSimCommandLine(argc, argv);
-    } catch (const SimUsageError& error) {
-        std::cerr << "zelt-sim: " << error.what() << "\nTry 'zelt-sim --help' for the options.\n";
-        return kUsageExit;
-    }
-    if (options.help) {
-        std::cout << simUsageText();
-        return 0;
-    }
-    if (options.version) {
-        std::cout << "zelt-sim " ZELT_VERSION "\n";
-        return 0;
-    }
-    return serve(options);
-}
+int main(int argc, char** argv) { return runSimProgram(argc, argv, serve); }

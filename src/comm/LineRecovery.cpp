@@ -1,7 +1,5 @@
 #include "comm/LineRecovery.h"
 
-#include "platform/UsbLatency.h"
-
 void LineRecovery::reopenIfDue() {
     if (!context_.lineLost.load() || context_.lists.current())
         return;
@@ -13,6 +11,6 @@ void LineRecovery::reopenIfDue() {
     if (context_.line.reopen(&context_.events.stopScheduler).kind != SerialErrorKind::None)
         return;
     // A replugged adapter starts with its default latency again.
-    requestLowLatency(context_.line.fd());
+    context_.line.requestLowLatency();
     context_.lineLost = false;
 }

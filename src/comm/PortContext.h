@@ -16,7 +16,7 @@
 #include "comm/PortTrace.h"
 #include "comm/TransactionLists.h"
 #include "platform/AutoResetEvent.h"
-#include "platform/PosixSerialLine.h"
+#include "platform/PlatformSerialLine.h"
 
 #include <atomic>
 
@@ -32,7 +32,7 @@ struct PortSignals {
 };
 
 struct PortContext {
-    PosixSerialLine line;
+    PlatformSerialLine line;
     std::atomic<bool> open{false};
     std::atomic<bool> lineLost{false};
     PortSignals events;

@@ -2,9 +2,9 @@
 
 #include "comm/ReplyProgress.h"
 #include "platform/EventWait.h"
+#include "platform/LineWait.h"
 
 #include <algorithm>
-#include <poll.h>
 
 namespace {
 constexpr int kBitsPerCharacter = 11; // start, 8 data, 2 stop
@@ -37,15 +37,14 @@ void PortReader::run() {
 
 bool PortReader::collect(ModbusTransaction& transaction) {
     AutoResetEvent& stop = context_.events.stopReader;
-    const int fd = context_.line.fd();
     const WaitClock::duration byteTime = characterTime(context_.line.baud());
     transaction.replyLength = 0;
     auto silenceEnd = WaitClock::now() + std::chrono::milliseconds(kReplySilenceMs);
     for (;;) {
-        EventOrFdWait woken = waitForAnyOrFdUntil({&stop}, fd, silenceEnd);
+        EventOrLineWait woken = waitForAnyOrLineUntil({&stop}, context_.line, silenceEnd);
         if (woken.failed()) {
             // Look at the line without polling it, keeping the deadline.
-            woken = {afterFailedWait({&stop}), POLLIN};
+            woken = {afterFailedWait({&stop}), true};
             if (woken.event != 0 && WaitClock::now() >= silenceEnd)
                 return true;
         }
@@ -53,8 +52,12 @@ bool PortReader::collect(ModbusTransaction& transaction) {
             return false;
         if (woken.timedOut())
             return true;
-        if (woken.fdEvents & POLLIN) {
+        if (woken.dataReady) {
             const long got = take(transaction);
+            // A burst the line has already seen end in silence is a whole
+            // reply unless it is only the beginning of one.
+            if (got > 0 && woken.endedBySilence && replyProgress(transaction).stage != ReplyProgress::Stage::Partial)
+                return true;
             if (got > 0 && !settle(transaction, byteTime, silenceEnd))
                 return false;
             if (got >= 0)
@@ -87,7 +90,7 @@ bool PortReader::settle(const ModbusTransaction& transaction, WaitClock::duratio
 long PortReader::take(ModbusTransaction& transaction) {
     const int stored = transaction.replyLength;
     if (stored < kFrameCapacity) {
-        const PosixSerialLine::IoResult result =
+        const PlatformSerialLine::IoResult result =
             context_.line.read(transaction.reply + stored, static_cast<std::size_t>(kFrameCapacity - stored));
         if (result.bytes > 0)
             transaction.replyLength = stored + static_cast<int>(result.bytes);

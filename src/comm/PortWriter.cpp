@@ -1,9 +1,9 @@
 #include "comm/PortWriter.h"
 
 #include "platform/EventWait.h"
+#include "platform/LineWait.h"
 
 #include <algorithm>
-#include <poll.h>
 
 void PortWriter::run() {
     PortSignals& events = context_.events;
@@ -34,7 +34,7 @@ void PortWriter::send(const ModbusTransaction& transaction, WaitClock::time_poin
     const std::size_t length = static_cast<std::size_t>(std::clamp(transaction.requestLength, 0, kFrameCapacity));
     std::size_t sent = 0;
     while (sent < length) {
-        const PosixSerialLine::IoResult result = context_.line.write(transaction.request + sent, length - sent);
+        const PlatformSerialLine::IoResult result = context_.line.write(transaction.request + sent, length - sent);
         if (result.bytes < 0) {
             context_.lineLost = true;
             return;
@@ -42,11 +42,10 @@ void PortWriter::send(const ModbusTransaction& transaction, WaitClock::time_poin
         sent += static_cast<std::size_t>(result.bytes);
         if (sent == length)
             return;
-        pollfd writable{context_.line.fd(), POLLOUT, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WaitClock::now());
-        if (left.count() <= 0 || poll(&writable, 1, static_cast<int>(left.count())) <= 0)
+        const LineWritable writable = waitForLineWritable(context_.line, deadline);
+        if (writable == LineWritable::TimedOut)
             return;
-        if (writable.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+        if (writable == LineWritable::Gone) {
             context_.lineLost = true;
             return;
         }

@@ -61,7 +61,7 @@ bool SerialPort::openPort() {
         reportOpenError();
         return false;
     }
-    requestLowLatency(context_.line.fd());
+    context_.line.requestLowLatency();
     warnAboutLatency();
     startWorkers();
     return true;
@@ -90,6 +90,8 @@ std::string holdersText(const LineDiagnosis& line) {
 // What the user can do about an open error, in the message's detail text;
 // for a refused or busy line from what the system says about it.
 std::string SerialPort::openErrorAdvice() const {
+    if (std::string advice = systemOpenErrorAdvice(lastOpenError_); !advice.empty())
+        return advice;
     const auto line = [this] { return diagnoseLine(lastOpenError_.devicePath); };
     switch (lastOpenError_.kind) {
     case SerialErrorKind::NotFound:

@@ -2,9 +2,9 @@
 
 #include "platform/Clock.h"
 #include "platform/EventWait.h"
+#include "platform/LineWait.h"
 
 #include <algorithm>
-#include <poll.h>
 
 void TransactionScheduler::run() {
     AutoResetEvent& stop = context_.events.stopScheduler;
@@ -109,16 +109,16 @@ bool TransactionScheduler::waitForQuietLine() {
     for (;;) {
         context_.line.discardInput();
         const auto quietEnd = std::min(limit, WaitClock::now() + std::chrono::milliseconds(kQuietLineMs));
-        EventOrFdWait woken = waitForAnyOrFdUntil({&stop}, context_.line.fd(), quietEnd);
+        EventOrLineWait woken = waitForAnyOrLineUntil({&stop}, context_.line, quietEnd);
         if (woken.failed()) {
-            woken = {afterFailedWait({&stop}), POLLIN};
+            woken = {afterFailedWait({&stop}), true};
             if (woken.event != 0 && WaitClock::now() >= quietEnd)
                 return true;
         }
         if (woken.event == 0)
             return false;
         // Silent long enough, out of time, or a line that has gone away.
-        if (woken.timedOut() || WaitClock::now() >= limit || !(woken.fdEvents & POLLIN))
+        if (woken.timedOut() || WaitClock::now() >= limit || !woken.dataReady)
             return true;
     }
 }

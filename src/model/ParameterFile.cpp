@@ -1,23 +1,21 @@
 #include "model/ParameterFile.h"
 
-#include "model/ReadableFile.h"
+#include "platform/ReadableFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
 // Reads until `buffer` is full or the file ends; returns errno or 0.
-int readUpTo(int fd, std::span<std::uint8_t> buffer, std::size_t& length) {
+int readUpTo(const ReadableFile& file, std::span<std::uint8_t> buffer, std::size_t& length) {
     length = 0;
     while (length < buffer.size()) {
-        const ssize_t got = ::read(fd, buffer.data() + length, buffer.size() - length);
-        if (got < 0 && errno == EINTR)
-            continue;
+        int error = 0;
+        const long got = file.read(buffer.data() + length, buffer.size() - length, error);
         if (got < 0)
-            return errno;
+            return error;
         if (got == 0)
             break;
         length += static_cast<std::size_t>(got);
@@ -83,7 +81,7 @@ ParameterFileResult loadParameterFile(const std::string& path, ParameterValues& 
         return {ParameterFileStatus::OpenFailed, file.error()};
     std::array<std::uint8_t, kParameterFileSize> bytes{};
     std::size_t length = 0;
-    const int error = readUpTo(file.fd(), bytes, length);
+    const int error = readUpTo(file, bytes, length);
     if (error)
         return {ParameterFileStatus::IoError, error};
     // The whole file is read before any value changes, so a read error

@@ -2,8 +2,8 @@
 // signature, 109 bytes in all, in catalogue-row order.
 #pragma once
 
-#include "model/AtomicFileSave.h"
 #include "model/ParameterCatalogue.h"
+#include "platform/AtomicFileSave.h"
 
 #include <array>
 #include <cstddef>

@@ -1,11 +1,12 @@
-// An auto-reset event on an eventfd: set() signals it, a wait that it
-// satisfies clears it. Being a file descriptor, it can be waited on together
-// with a serial line in one poll() (see EventWait.h). set() is a single
-// write() and therefore safe in a signal handler.
+// An auto-reset event: set() signals it, a wait that it satisfies clears it.
+// On POSIX systems it is an eventfd, so it can be waited on together with a
+// serial line in one poll() (see EventWait.h), and set() is a single write()
+// and therefore safe in a signal handler. On Windows it is an auto-reset
+// event object (CreateEvent), waited on with WaitForMultipleObjects.
 //
-// The eventfd read and write also give the memory ordering between the
-// thread that sets an event and the thread whose wait it satisfies: what the
-// setter wrote before set() is visible to the waiter after its wait.
+// Setting and waiting also give the memory ordering between the thread that
+// sets an event and the thread whose wait it satisfies: what the setter
+// wrote before set() is visible to the waiter after its wait.
 #pragma once
 
 class AutoResetEvent {
@@ -19,8 +20,15 @@ public:
     void reset();
     // Clears the event and tells whether it was signalled. Never blocks.
     bool tryConsume();
+#ifdef _WIN32
+    void* handle() const { return handle_; }
+
+private:
+    void* handle_;
+#else
     int fd() const { return fd_; }
 
 private:
     int fd_;
+#endif
 };

@@ -5,10 +5,18 @@
 
 std::int64_t wallClockSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
+bool localCalendarTime(std::int64_t seconds, std::tm& local) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+#ifdef _WIN32
+    return localtime_s(&local, &t) == 0;
+#else
+    return localtime_r(&t, &local) != nullptr;
+#endif
+}
+
 std::string formatLocalTime(std::int64_t seconds, const char* format) {
-    std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local{};
-    if (!localtime_r(&t, &local))
+    if (!localCalendarTime(seconds, local))
         return {};
     char text[128];
     std::size_t length = std::strftime(text, sizeof text, format, &local);

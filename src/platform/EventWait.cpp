@@ -1,9 +1,7 @@
 #include "platform/EventWait.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <poll.h>
-#include <thread>
 
 namespace {
 constexpr std::size_t kMaxEvents = 8;
@@ -18,12 +16,6 @@ const timespec* remainingTime(WaitClock::time_point deadline, timespec& storage)
     storage.tv_sec = static_cast<time_t>(clamped / 1'000'000'000);
     storage.tv_nsec = static_cast<long>(clamped % 1'000'000'000);
     return &storage;
-}
-
-WaitClock::time_point deadlineAfter(int timeoutMs) {
-    if (timeoutMs < 0)
-        return WaitClock::time_point::max();
-    return WaitClock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
 enum class PollResult { Ready, TimedOut, Failed };
@@ -79,7 +71,7 @@ EventOrFdWait waitImpl(std::initializer_list<AutoResetEvent*> events, int fd, Wa
 } // namespace
 
 int waitForAny(std::initializer_list<AutoResetEvent*> events, int timeoutMs) {
-    return waitImpl(events, -1, deadlineAfter(timeoutMs)).event;
+    return waitImpl(events, -1, waitDeadlineAfter(timeoutMs)).event;
 }
 
 int waitForAnyUntil(std::initializer_list<AutoResetEvent*> events, WaitClock::time_point deadline) {
@@ -89,33 +81,4 @@ int waitForAnyUntil(std::initializer_list<AutoResetEvent*> events, WaitClock::ti
 EventOrFdWait waitForAnyOrFdUntil(std::initializer_list<AutoResetEvent*> events, int fd,
                                   WaitClock::time_point deadline) {
     return waitImpl(events, fd, deadline);
-}
-
-int afterFailedWait(std::initializer_list<AutoResetEvent*> events) {
-    std::this_thread::sleep_for(kFailedWaitPause);
-    int index = 0;
-    for (AutoResetEvent* event : events) {
-        if (event->tryConsume())
-            return index;
-        ++index;
-    }
-    return kWaitTimedOut;
-}
-
-bool sleepUnlessSet(AutoResetEvent& stop, int ms) { return sleepUnlessSetUntil(stop, deadlineAfter(ms)); }
-
-bool sleepUnlessSetUntil(AutoResetEvent& stop, WaitClock::time_point deadline) {
-    for (;;) {
-        const int woken = waitForAnyUntil({&stop}, deadline);
-        if (woken != kWaitFailed)
-            return woken == 0;
-        if (stop.tryConsume())
-            return true;
-        const auto now = WaitClock::now();
-        if (now >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::min<WaitClock::duration>(kFailedWaitPause, deadline - now));
-        if (stop.tryConsume())
-            return true;
-    }
 }

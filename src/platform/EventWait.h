@@ -3,6 +3,9 @@
 // deadline. When several are signalled the lowest index wins and only that
 // event is cleared.
 //
+// On Windows the descriptor form does not exist: a line is waited on with
+// LineWait.h.
+//
 // A wait whose ppoll fails (other than by interruption) ends at once with
 // kWaitFailed; it is not a time-out. afterFailedWait() is what a thread does
 // then: a short pause without polling, so that a lasting failure cannot make
@@ -25,6 +28,13 @@ inline constexpr auto kFailedWaitPause = std::chrono::milliseconds(1);
 int waitForAny(std::initializer_list<AutoResetEvent*> events, int timeoutMs);
 int waitForAnyUntil(std::initializer_list<AutoResetEvent*> events, WaitClock::time_point deadline);
 
+inline WaitClock::time_point waitDeadlineAfter(int timeoutMs) {
+    if (timeoutMs < 0)
+        return WaitClock::time_point::max();
+    return WaitClock::now() + std::chrono::milliseconds(timeoutMs);
+}
+
+#ifndef _WIN32
 // As waitForAny, but also ends when `fd` reports input, hang-up or an error.
 // Events take precedence over the descriptor.
 struct EventOrFdWait {
@@ -35,6 +45,7 @@ struct EventOrFdWait {
 };
 EventOrFdWait waitForAnyOrFdUntil(std::initializer_list<AutoResetEvent*> events, int fd,
                                   WaitClock::time_point deadline);
+#endif
 
 // Pauses kFailedWaitPause (sleeping, not polling), then clears and returns
 // the lowest signalled event of `events`, or kWaitTimedOut when none is.

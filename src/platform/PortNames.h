@@ -1,6 +1,7 @@
 // Maps the configurator's port names COM1..COM30 to serial devices. A link
 // "<config>/ZELT Configurator/ports/COMn" (to /dev/ttyUSB0, a pseudo-terminal,
-// ...) takes precedence; otherwise COMn is /dev/ttyS<n-1>.
+// ...) takes precedence; otherwise COMn is /dev/ttyS<n-1>. On Windows COMn is
+// the system's own port (\\.\COMn) and there is no mapping folder (empty).
 #pragma once
 
 #include <string>

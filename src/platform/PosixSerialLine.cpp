@@ -1,6 +1,7 @@
 #include "platform/PosixSerialLine.h"
 
 #include "platform/TcpConnect.h"
+#include "platform/UsbLatency.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -110,6 +111,8 @@ void PosixSerialLine::discardInput() {
     while (recv(fd_, waste, sizeof waste, MSG_DONTWAIT) > 0) {
     }
 }
+
+bool PosixSerialLine::requestLowLatency() { return fd_ >= 0 && !tcp_ && ::requestLowLatency(fd_); }
 
 SerialOpenError PosixSerialLine::configure(const std::string& path, int baud) {
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0)

@@ -49,6 +49,8 @@ public:
 
     // Drops whatever input waits in the driver (or the socket).
     void discardInput();
+    // Asks the driver for low latency (see UsbLatency.h); false when refused.
+    bool requestLowLatency();
 
     // Non-blocking: the number of bytes moved (0 when the line would block),
     // or -1 with the error kind (a hung-up line reads as Gone).

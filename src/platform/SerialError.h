@@ -1,5 +1,6 @@
 // The serial layer's error vocabulary. serialErrorKind() is the one place
-// where an errno value becomes one of these kinds.
+// where an error code of the system (errno; on Windows GetLastError())
+// becomes one of these kinds.
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@ const char* serialErrorText(SerialErrorKind kind);
 // and the device path that was tried.
 struct SerialOpenError {
     SerialErrorKind kind = SerialErrorKind::None;
-    int errnoValue = 0;
+    int errnoValue = 0;     // errno; on Windows the GetLastError() code
     std::string reason;     // strerror text, or what check failed
     std::string devicePath; // the tty path tried (after COMn mapping)
     // "<path>: <explanation> (<reason>)", for the open-error message's detail;
@@ -24,3 +25,8 @@ struct SerialOpenError {
 };
 
 SerialOpenError makeOpenError(int errnoValue, const std::string& devicePath);
+
+// Advice on an open error that only the system can give (on Windows: the
+// program holding the port, the USB adapter's driver, COM numbers above 9);
+// empty where the port's own look at the line gives it.
+std::string systemOpenErrorAdvice(const SerialOpenError& error);

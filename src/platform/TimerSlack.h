@@ -1,7 +1,8 @@
 // The kernel lets a sleeping thread wake up to "timer slack" late so that
 // wake-ups can be grouped. The serial workers wait 1, 4, 8 and 20 ms at a
 // time; a late wake-up stretches every transaction and can make a 4 ms
-// silence look longer than it was, so they lower their own slack.
+// silence look longer than it was, so they lower their own slack. On Windows,
+// which has no slack, the first call asks for a 1 ms timer (timeBeginPeriod).
 #pragma once
 
 inline constexpr unsigned long kWorkerTimerSlackNs = 20'000;

@@ -1,7 +1,8 @@
 // USB serial adapters buffer received bytes for their "latency timer" (16 ms
 // by default on many) before passing them on, which splits replies and
 // stretches every exchange. At each open the line asks for low latency, and a
-// timer still above 4 ms is reported with the way to lower it.
+// timer still above 4 ms is reported with the way to lower it. On Windows the
+// timer is a setting of the adapter's driver: nothing is asked or reported.
 #pragma once
 
 #include <optional>

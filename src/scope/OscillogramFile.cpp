@@ -1,26 +1,24 @@
 #include "scope/OscillogramFile.h"
 
-#include "model/ReadableFile.h"
+#include "platform/ReadableFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
 // A regular file read straight through; remaining() counts from its size.
 class FileSource final : public OscillogramSource {
 public:
-    FileSource(int fd, std::uint64_t size) : fd_(fd), remaining_(size) {}
+    explicit FileSource(const ReadableFile& file) : file_(file), remaining_(file.size()) {}
     bool read(void* data, std::size_t size) override {
         auto* bytes = static_cast<std::uint8_t*>(data);
         for (std::size_t done = 0; done < size;) {
-            const ssize_t got = ::read(fd_, bytes + done, size - done);
-            if (got < 0 && errno == EINTR)
-                continue;
+            int error = 0;
+            const long got = file_.read(bytes + done, size - done, error);
             if (got <= 0) {
-                error_ = got < 0 ? errno : 0; // 0: the file got shorter while being read
+                error_ = got < 0 ? error : 0; // 0: the file got shorter while being read
                 return false;
             }
             done += static_cast<std::size_t>(got);
@@ -32,13 +30,13 @@ public:
     int error() const { return error_; }
 
 private:
-    int fd_;
+    const ReadableFile& file_;
     std::uint64_t remaining_;
     int error_ = 0;
 };
 
 OscillogramFileResult loadOpened(const ReadableFile& file, ScopeTraces& traces, OscillogramFileCounts* counts) {
-    FileSource source(file.fd(), file.size());
+    FileSource source(file);
     const OscillogramFileStatus status = decodeOscillogram(source, traces, counts);
     if (status == OscillogramFileStatus::IoError && source.error() == 0)
         return {OscillogramFileStatus::Malformed, 0};

@@ -2,7 +2,7 @@
 // saving them into it.
 #pragma once
 
-#include "model/AtomicFileSave.h"
+#include "platform/AtomicFileSave.h"
 #include "scope/OscillogramCodec.h"
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "scope/TraceGeometry.h"
 
+#include "platform/Clock.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -42,9 +44,8 @@ std::int64_t timeLabelAt(std::int64_t base, int j, int step) {
 }
 
 std::string timeOfDayText(std::int64_t seconds) {
-    const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm local{};
-    if (!localtime_r(&time, &local))
+    if (!localCalendarTime(seconds, local))
         return "00:00:00";
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour % 100, local.tm_min % 100, local.tm_sec % 100);

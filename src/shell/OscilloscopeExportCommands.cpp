@@ -1,5 +1,5 @@
-#include "model/AtomicFileSave.h"
 #include "model/CZELTConfigurationDoc.h"
+#include "platform/AtomicFileSave.h"
 #include "platform/UserPrompts.h"
 #include "scope/OscillogramCsv.h"
 #include "scope/OscilloscopePanel.h"

@@ -1,8 +1,8 @@
 #include "views/CommissioningReportFiles.h"
 
-#include "model/AtomicFileSave.h"
 #include "model/CommissioningReportHtml.h"
 #include "model/DeviceRecord.h"
+#include "platform/AtomicFileSave.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -6,6 +6,8 @@
 // that descriptor shows the line's termios.
 #pragma once
 
+#include "FrameBytes.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -13,8 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-using Bytes = std::vector<std::uint8_t>;
 
 class PtyPeer {
 public:
@@ -49,9 +49,3 @@ private:
     mutable std::mutex lock_;
     std::vector<Bytes> requests_;
 };
-
-// A well-formed reply to a request of one of the four functions, with the
-// given parameter value or state/analog fill byte.
-Bytes replyTo(const Bytes& request, std::uint8_t value = 0x2A);
-// Appends the Modbus CRC, computed bit by bit (independently of the table).
-Bytes withCrc(Bytes frame);

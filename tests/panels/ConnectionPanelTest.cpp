@@ -138,6 +138,9 @@ private slots:
 
         DeviceRecord& record = fixture_->document.devices[1];
         QVERIFY(record.isPortOpen());
+        // The peer never answers: the link is lost about 0.85 s after the
+        // connect, so the banner is looked at before anything waits.
+        QVERIFY(!bannerShown());
         const termios line = peer.lineSettings();
         QCOMPARE(cfgetospeed(&line), speed_t(B19200));
         QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
@@ -149,7 +152,6 @@ private slots:
         verifyConnectedEnabling(true);
         QTRY_COMPARE_WITH_TIMEOUT(panel_->linkStateBox()->text(), QStringLiteral("Подключено"), 1000);
         QCOMPARE(panel_->protocolBox()->text(), QStringLiteral("PI-MBUS-300"));
-        QVERIFY(!bannerShown());
         const QImage shown = fixture_->image();
         QCOMPARE(shown.pixelColor(690, 10), kHeadingBlue);
         QCOMPARE(shown.pixelColor(690, 160), kHeadingBlue);

@@ -1,4 +1,4 @@
-#include "model/AtomicFileSave.h"
+#include "platform/AtomicFileSave.h"
 
 #include <cerrno>
 #include <chrono>
@@ -87,19 +87,6 @@ Ownership ownershipFrom(const struct stat* existing) {
     return {static_cast<mode_t>(existing->st_mode & 07777), true, existing->st_uid, existing->st_gid};
 }
 
-int writeAll(int fd, std::span<const std::uint8_t> bytes, const FileWriteOps& ops) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ops.write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 // Gives the new file its owner and mode, writes and flushes it; errno or 0.
 // The owner goes first: changing it clears the set-user-ID and set-group-ID bits.
 int fillFile(int fd, std::span<const std::uint8_t> bytes, const FileWriteOps& ops, const Ownership& ownership) {
@@ -108,7 +95,7 @@ int fillFile(int fd, std::span<const std::uint8_t> bytes, const FileWriteOps& op
     }
     if (::fchmod(fd, ownership.mode) != 0)
         return errno;
-    if (const int error = writeAll(fd, bytes, ops))
+    if (const int error = writeAllBytes(fd, bytes, ops))
         return error;
     return ops.sync(fd) != 0 ? errno : 0;
 }
@@ -240,6 +227,23 @@ int systemSync(int fd) { return ::fsync(fd); }
 } // namespace
 
 int openUnnamedFile(const char* folder, mode_t mode) { return ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); }
+
+int probeFileCreation(const std::string& folder) {
+    const int fd = openUnnamedFile(folder.c_str(), 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    if (!noUnnamedFiles(errno))
+        return errno;
+    std::string name = folder + "/.zeltctl-check-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named < 0)
+        return errno;
+    ::unlink(name.c_str());
+    ::close(named);
+    return 0;
+}
 
 const FileWriteOps& systemFileWriteOps() {
     static const FileWriteOps ops{systemWrite, systemSync};

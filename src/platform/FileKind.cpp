@@ -1,4 +1,4 @@
-#include "model/FileKind.h"
+#include "platform/FileKind.h"
 
 #include <sys/stat.h>
 
@@ -31,12 +31,14 @@ FileKind fileKindOf(mode_t mode) {
         return FileKind::Directory;
     if (S_ISCHR(mode))
         return FileKind::CharacterDevice;
-    if (S_ISBLK(mode))
-        return FileKind::BlockDevice;
     if (S_ISFIFO(mode))
         return FileKind::Fifo;
+#ifndef _WIN32 // Windows has no block devices or sockets among files
+    if (S_ISBLK(mode))
+        return FileKind::BlockDevice;
     if (S_ISSOCK(mode))
         return FileKind::Socket;
+#endif
     return FileKind::Other;
 }
 

@@ -4,8 +4,9 @@
 // what was opened (the path may change in between).
 #pragma once
 
-#include "model/FileKind.h"
+#include "platform/FileKind.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,9 @@ public:
     int error() const { return error_; } // errno when neither open nor refused
     int fd() const { return fd_; }
     std::uint64_t size() const { return size_; } // when opened
+    // Reads up to `size` bytes: the number read, 0 at the end of the file, or
+    // -1 with `error` set (interruptions are retried).
+    long read(void* data, std::size_t size, int& error) const;
 
 private:
     int fd_ = -1;

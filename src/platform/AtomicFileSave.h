@@ -8,7 +8,7 @@
 // step leaves the previous file as it was and removes what the save made.
 #pragma once
 
-#include "model/FileKind.h"
+#include "platform/FileKind.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,9 @@ struct FileWriteOps {
     int (*openUnnamed)(const char* folder, mode_t mode) = openUnnamedFile;
 };
 const FileWriteOps& systemFileWriteOps();
+// Writes all of `bytes` through ops.write, retrying interrupted and short
+// writes; errno or 0 (EIO for a write that took nothing).
+int writeAllBytes(int fd, std::span<const std::uint8_t> bytes, const FileWriteOps& ops);
 
 enum class FileSaveStep {
     Done,
@@ -41,6 +44,10 @@ struct FileSaveResult {
     int error = 0;                     // errno of the failed step
     FileKind kind = FileKind::Regular; // what the target is, when refused
 };
+
+// Whether a file can be made in `folder`: makes one and removes it at once.
+// 0 or the errno. Nothing else in the folder is touched.
+int probeFileCreation(const std::string& folder);
 
 // A target that is a symbolic link keeps the link: the file it points to is
 // replaced (or created, when the link points to no file yet). The new file

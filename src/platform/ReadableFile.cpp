@@ -1,4 +1,4 @@
-#include "model/ReadableFile.h"
+#include "platform/ReadableFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -45,4 +45,16 @@ ReadableFile::ReadableFile(const std::string& path) {
 ReadableFile::~ReadableFile() {
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+long ReadableFile::read(void* data, std::size_t size, int& error) const {
+    for (;;) {
+        const ssize_t got = ::read(fd_, data, size);
+        if (got >= 0)
+            return static_cast<long>(got);
+        if (errno != EINTR) {
+            error = errno;
+            return -1;
+        }
+    }
 }
