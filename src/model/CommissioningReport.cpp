@@ -1,5 +1,7 @@
 #include "model/CommissioningReport.h"
 
+#include "platform/Clock.h"
+
 #include "model/ParameterComparison.h"
 #include "model/ValueFormat.h"
 #include "state/StateDecoder.h"
@@ -17,11 +19,7 @@ bool reportHasValue(ParameterState state) {
 }
 
 std::string reportTimeText(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
-    return text;
+    return formatLocalTime(static_cast<std::int64_t>(time), "%d.%m.%Y %H:%M:%S");
 }
 
 CommissioningReport assembleCommissioningReport(const ReportSource& source) {
