@@ -3,7 +3,7 @@
 #include "comm/PortReader.h"
 #include "comm/PortWriter.h"
 #include "comm/TransactionScheduler.h"
-#include "platform/LineDiagnosis.h"
+#include "platform/OpenErrorMessage.h"
 #include "platform/PortNames.h"
 #include "platform/UsbLatency.h"
 #include "platform/UserPrompts.h"
@@ -67,52 +67,9 @@ bool SerialPort::openPort() {
     return true;
 }
 
-namespace {
-std::string permissionAdvice(const LineDiagnosis& line) {
-    const std::string group = line.exists ? line.group : "dialout";
-    if (line.exists && (line.mode & 060) != 060)
-        return "Права устройства " + modeText(line) + " не дают группе " + group + " читать и писать.";
-    if (line.standing == GroupStanding::JoinedNotActive)
-        return "Пользователь добавлен в группу " + group + " после входа в систему: войдите в систему заново.";
-    return "Добавьте пользователя в группу " + group + " (sudo usermod -aG " + group +
-           " $USER) и войдите в систему заново.";
-}
-
-// "Порт занят: 1234 (minicom). " or nothing when no holder is seen.
-std::string holdersText(const LineDiagnosis& line) {
-    std::string text;
-    for (const LineHolder& holder : line.holders)
-        text += (text.empty() ? "Порт занят: " : ", ") + std::to_string(holder.pid) + " (" + holder.command + ")";
-    return text.empty() ? text : text + ".\n";
-}
-} // namespace
-
-// What the user can do about an open error, in the message's detail text;
-// for a refused or busy line from what the system says about it.
-std::string SerialPort::openErrorAdvice() const {
-    if (std::string advice = systemOpenErrorAdvice(lastOpenError_); !advice.empty())
-        return advice;
-    const auto line = [this] { return diagnoseLine(lastOpenError_.devicePath); };
-    switch (lastOpenError_.kind) {
-    case SerialErrorKind::NotFound:
-        return "Подключите адаптер или свяжите " + portName() + " с устройством ссылкой:\n  ln -sf /dev/ttyUSB0 \"" +
-               portMappingLink(portNumber()) + "\"";
-    case SerialErrorKind::Permission:
-        return permissionAdvice(line());
-    case SerialErrorKind::Busy:
-        return holdersText(line()) +
-               "Отключите устройство или закройте программу, которая использует этот порт, или выберите другой порт.";
-    default:
-        return {};
-    }
-}
-
 void SerialPort::reportOpenError() {
-    std::string detail = lastOpenError_.detail();
-    const std::string advice = openErrorAdvice();
-    if (!advice.empty())
-        detail += "\n" + advice;
-    prompts().showMessage({"Ошибка открытия порта " + shownName(), "", MessageIcon::Error, MessageButtons::Ok, detail});
+    const OpenErrorMessage message = openErrorMessage(lastOpenError_, portNumber(), shownName());
+    prompts().showMessage({message.text, "", MessageIcon::Error, MessageButtons::Ok, message.detail});
 }
 
 // Once per line and run: reconnecting through the same adapter does not nag.

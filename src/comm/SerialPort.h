@@ -77,7 +77,6 @@ public:
 
 private:
     std::string shownName() const;
-    std::string openErrorAdvice() const;
     void reportOpenError();
     void warnAboutLatency();
     static bool firstLatencyWarning(const std::string& ttyName);

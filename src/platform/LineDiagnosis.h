@@ -2,7 +2,7 @@
 // device node and its driver, its stable /dev/serial/by-id name, who may open
 // it and whether this user can, which processes hold it open, and a USB
 // adapter's latency timer. Reads only; opens nothing. On Windows only the path
-// is filled in (systemOpenErrorAdvice in SerialError.h speaks for Windows).
+// is filled in (the open-error advice speaks for Windows).
 #pragma once
 
 #include <optional>

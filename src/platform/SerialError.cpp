@@ -83,8 +83,6 @@ std::string SerialOpenError::detail() const {
     return text;
 }
 
-std::string systemOpenErrorAdvice(const SerialOpenError&) { return {}; }
-
 SerialOpenError makeOpenError(int errnoValue, const std::string& devicePath) {
     return {serialErrorKind(errnoValue), errnoValue, std::strerror(errnoValue), devicePath};
 }

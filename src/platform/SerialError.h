@@ -25,8 +25,3 @@ struct SerialOpenError {
 };
 
 SerialOpenError makeOpenError(int errnoValue, const std::string& devicePath);
-
-// Advice on an open error that only the system can give (on Windows: the
-// program holding the port, the USB adapter's driver, COM numbers above 9);
-// empty where the port's own look at the line gives it.
-std::string systemOpenErrorAdvice(const SerialOpenError& error);

@@ -6,6 +6,7 @@
 
 #include "comm/ModbusFrames.h"
 #include "comm/SerialPort.h"
+#include "platform/OpenErrorMessage.h"
 #include "platform/PlatformSerialLine.h"
 #include "platform/PortNames.h"
 #include "platform/ScriptedPrompts.h"
@@ -129,7 +130,7 @@ TEST(Win32SerialLineOpen, AMissingPortSaysWhatToCheck) {
     PlatformSerialLine line;
     const SerialOpenError missing = line.open(resolvePortName(29), 19200);
     EXPECT_EQ(missing.kind, SerialErrorKind::NotFound) << missing.detail();
-    const std::string advice = systemOpenErrorAdvice(missing);
+    const std::string advice = openErrorMessage(missing, 29, "COM29").detail;
     EXPECT_NE(advice.find("драйвер"), std::string::npos);
     EXPECT_NE(advice.find("COM9"), std::string::npos);
 }

@@ -1,7 +1,7 @@
 #include "platform/LineDiagnosis.h"
 
 // Windows tells nothing of this kind about a COM port; the open error's own
-// advice (systemOpenErrorAdvice) says what to look at.
+// advice (win32/OpenErrorAdvice.cpp) says what to look at.
 LineDiagnosis diagnoseLine(const std::string& path, const std::string&, const std::string&) {
     LineDiagnosis diagnosis;
     diagnosis.path = path;

@@ -56,22 +56,6 @@ std::string SerialOpenError::detail() const {
     return text;
 }
 
-std::string systemOpenErrorAdvice(const SerialOpenError& error) {
-    switch (error.kind) {
-    case SerialErrorKind::NotFound:
-        return "Проверьте в Диспетчере устройств (раздел «Порты (COM и LPT)»), что адаптер подключён и для него "
-               "установлен драйвер: без драйвера USB-адаптер не получает номера COM-порта.\n"
-               "Если адаптер получил номер выше COM9, назначьте ему свободный номер от COM1 до COM9: свойства порта, "
-               "«Параметры порта», «Дополнительно», «Номер COM-порта».";
-    case SerialErrorKind::Busy:
-    case SerialErrorKind::Permission:
-        return "Порт занят другой программой (терминал, другой конфигуратор, программа адаптера): закройте её или "
-               "выберите другой порт.";
-    default:
-        return {};
-    }
-}
-
 SerialOpenError makeOpenError(int code, const std::string& devicePath) {
     return {serialErrorKind(code), code, win32ErrorText(static_cast<DWORD>(code)), devicePath};
 }
