@@ -26,7 +26,7 @@ LineDiagnosis heldBy(std::vector<LineHolder> holders) {
     return line;
 }
 
-struct Case {
+struct AdviceCase {
     const char* name;
     SerialErrorKind kind;
     LineDiagnosis line;
@@ -36,7 +36,7 @@ struct Case {
 TEST(OpenErrorMessage, EachRefusalGetsItsAdviceAfterTheReason) {
     const std::string busy =
         "Отключите устройство или закройте программу, которая использует этот порт, или выберите другой порт.";
-    const Case cases[] = {
+    const AdviceCase cases[] = {
         {"mode shuts the group out", SerialErrorKind::Permission, device(0600),
          "Права устройства crw------- не дают группе uucp читать и писать."},
         {"joined after logging in", SerialErrorKind::Permission, device(0660, GroupStanding::JoinedNotActive),
@@ -49,11 +49,11 @@ TEST(OpenErrorMessage, EachRefusalGetsItsAdviceAfterTheReason) {
          "Порт занят: 41 (minicom), 42 (screen).\n" + busy},
         {"busy, no holder seen", SerialErrorKind::Busy, heldBy({}), busy},
         {"missing line", SerialErrorKind::NotFound, LineDiagnosis{},
-         "Подключите адаптер или свяжите COM3 с устройством ссылкой:\n  ln -sf /dev/ttyUSB0 \"" +
-             portMappingLink(3) + "\""},
+         "Подключите адаптер или свяжите COM3 с устройством ссылкой:\n  ln -sf /dev/ttyUSB0 \"" + portMappingLink(3) +
+             "\""},
         {"other failure", SerialErrorKind::Other, LineDiagnosis{}, ""},
     };
-    for (const Case& c : cases) {
+    for (const AdviceCase& c : cases) {
         SCOPED_TRACE(c.name);
         SerialOpenError error{c.kind, 5, "reason", kPath};
         const OpenErrorMessage message = openErrorMessage(error, 3, "COM3", c.line);
@@ -66,8 +66,7 @@ TEST(OpenErrorMessage, EachRefusalGetsItsAdviceAfterTheReason) {
 // The path given instead of a COM number names the message; the advice on a
 // missing line still names the COM number's mapping link.
 TEST(OpenErrorMessage, APathGivenInsteadNamesTheMessage) {
-    const OpenErrorMessage message =
-        openErrorMessage(makeOpenError(ENOENT, kPath), 7, kPath);
+    const OpenErrorMessage message = openErrorMessage(makeOpenError(ENOENT, kPath), 7, kPath);
     EXPECT_EQ(message.text, std::string("Ошибка открытия порта ") + kPath);
     EXPECT_EQ(message.detail.rfind(kReason + serialErrorText(SerialErrorKind::NotFound), 0), 0u) << message.detail;
     EXPECT_NE(message.detail.find("свяжите COM7"), std::string::npos) << message.detail;
