@@ -10,7 +10,7 @@ inline constexpr int kScopeAnalogWords = 32;
 inline constexpr int kScopeStateBytes = 32;
 
 struct ScopeReadings {
-    std::uint8_t linkState = 0;                                // 1 = connected and answering
+    std::uint8_t linkState = 0;                                 // 1 = connected and answering
     std::array<std::int16_t, kScopeAnalogWords> analogValues{}; // as the ReadAnalogValues reply gives them
     std::array<std::uint8_t, kScopeStateBytes> stateBytes{};    // as the ReadState reply gives them
     // The current's full scale is hundreds x 100 + ones, in amperes.
