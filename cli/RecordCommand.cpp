@@ -30,14 +30,14 @@ std::vector<int> parseSources(const std::string& list) {
     return sources;
 }
 
-void setUpTraces(ScopeState& scope, const std::vector<int>& sources, const DeviceValues& values) {
+void setUpTraces(ScopeState& scope, const std::vector<int>& sources, const ScopeReadings& readings) {
     for (std::size_t k = 0; k < sources.size(); ++k) {
         ScopeTrace& trace = scope.traces[k];
         trace.enabled = true;
         trace.active = k == 0;
         trace.source = sources[k];
         trace.colour = kTraceColours[k];
-        readSignal(values, static_cast<std::uint8_t>(sources[k]), trace.fullScale, trace.decimals, trace.units);
+        readSignal(readings, static_cast<std::uint8_t>(sources[k]), trace.fullScale, trace.decimals, trace.units);
     }
 }
 
@@ -58,12 +58,12 @@ RecordingEnd recordUntilDone(DeviceRecord& device, int divisor, int limitTicks) 
     while (!interrupted()) {
         next += std::chrono::milliseconds(100);
         std::this_thread::sleep_until(next);
-        const DeviceValues values = device.values();
-        if (values.linkState == 0) {
+        const ScopeReadings readings = device.values().scopeReadings();
+        if (readings.linkState == 0) {
             end = RecordingEnd::LinkLost;
             break;
         }
-        if (acquisitionTick(scope, values, divisor, limitTicks)) {
+        if (acquisitionTick(scope, readings, divisor, limitTicks)) {
             end = RecordingEnd::LengthReached;
             break;
         }
@@ -107,7 +107,7 @@ int runRecord(const ParsedCommandLine& args) {
         std::fprintf(stderr, "zeltctl record: %s; nothing recorded\n", pollFailureText(first));
         return kExitNoReply;
     }
-    setUpTraces(device.scope, sources, device.values());
+    setUpTraces(device.scope, sources, device.values().scopeReadings());
     startRecording(device.scope);
     const RecordingEnd end = recordUntilDone(device, scanRateDivisor(rateRow), recordLengthTicks(lengthRow));
     if (end == RecordingEnd::LinkLost)

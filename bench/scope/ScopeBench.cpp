@@ -173,7 +173,7 @@ struct Peaks {
 // 864,000 ticks of eight connected devices, four traces each.
 void recordEightDays() {
     std::vector<ScopeState> devices(kScopeDeviceCount);
-    DeviceValues values;
+    ScopeReadings values;
     values.linkState = 1;
     for (ScopeState& scope : devices) {
         for (ScopeTrace& trace : scope.traces)

@@ -6,6 +6,7 @@
 #include "comm/LinkHealth.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStatus.h"
+#include "scope/ScopeReadings.h"
 
 #include <array>
 #include <cstdint>
@@ -27,4 +28,6 @@ struct DeviceValues {
 
     std::uint8_t parameter(int number) const { return parameterValues[numberToRow[number]]; }
     ParameterState parameterState(int number) const { return parameterStates[numberToRow[number]]; }
+    // The part the oscilloscope samples.
+    ScopeReadings scopeReadings() const;
 };

@@ -268,7 +268,7 @@ void OscilloscopePanel::storeSettings() {
     DeviceRecord& device = record();
     ScopeState& scope = device.scope;
     const bool up = connected();
-    const DeviceValues values = up ? device.values() : DeviceValues{};
+    const ScopeReadings readings = up ? device.values().scopeReadings() : ScopeReadings{};
     for (int k = 0; k < kScopeTraceCount; ++k) {
         const TraceRow& row = rows_[static_cast<std::size_t>(k)];
         ScopeTrace& trace = scope.traces[static_cast<std::size_t>(k)];
@@ -279,7 +279,7 @@ void OscilloscopePanel::storeSettings() {
         // The position in the low 16 bits, as the up-down control reports it.
         trace.offset = static_cast<std::uint16_t>(row.offsetSpin->position());
         if (up)
-            readSignal(values, signalNumberOf(trace.source), trace.fullScale, trace.decimals, trace.units);
+            readSignal(readings, signalNumberOf(trace.source), trace.fullScale, trace.decimals, trace.units);
     }
     scope.gridStepIndex = static_cast<std::uint8_t>(gridStepList_->currentIndex());
     scope.recordLengthIndex = static_cast<std::uint8_t>(recordLengthList_->currentIndex());
@@ -348,7 +348,7 @@ void OscilloscopePanel::setScrollPosition(int position) {
 void OscilloscopePanel::refreshControls() {
     const bool recording = record().scope.recording;
     const bool up = connected();
-    const DeviceValues values = up ? record().values() : DeviceValues{};
+    const ScopeReadings readings = up ? record().values().scopeReadings() : ScopeReadings{};
     for (int k = 0; k < kScopeTraceCount; ++k) {
         const TraceRow& row = rows_[static_cast<std::size_t>(k)];
         row.enableBox->setEnabled(!recording);
@@ -364,7 +364,7 @@ void OscilloscopePanel::refreshControls() {
             std::int32_t fullScale = 0;
             std::int32_t decimals = 0;
             std::string units;
-            readSignal(values, signalNumberOf(row.sourceList->currentIndex()), fullScale, decimals, units);
+            readSignal(readings, signalNumberOf(row.sourceList->currentIndex()), fullScale, decimals, units);
             showScaleText(k, fullScale, decimals, units);
         }
     }
@@ -481,7 +481,7 @@ void OscilloscopePanel::sampleTicks(int ticks) {
                 DeviceRecord& record = document.devices[static_cast<std::size_t>(device)];
                 if (!record.scope.recording)
                     return ScopeDevice{};
-                return ScopeDevice{&record.scope, record.values()};
+                return ScopeDevice{&record.scope, record.values().scopeReadings()};
             },
             divisor, limitTicks);
     // The panel's stop step also runs while another panel shows, so that the

@@ -8,10 +8,10 @@ namespace {
 constexpr std::array<int, kScanRateCount> kDivisors = {1, 5, 10, 20, 50};
 constexpr std::array<int, kRecordLengthCount> kMinutes = {10, 30, 60, 600, 1440};
 
-void takeSamples(ScopeTraces& traces, const DeviceValues& values) {
+void takeSamples(ScopeTraces& traces, const ScopeReadings& readings) {
     for (ScopeTrace& trace : traces)
         if (trace.enabled)
-            trace.push(readSignalSample(values, signalNumberOf(trace.source))); // a failed push drops it
+            trace.push(readSignalSample(readings, signalNumberOf(trace.source))); // a failed push drops it
 }
 
 // Counters advance in unsigned arithmetic, as their comparisons are unsigned.
@@ -30,16 +30,16 @@ int recordLengthMinutes(int row) { return row >= 0 && row < kRecordLengthCount ?
 
 int recordLengthTicks(int row) { return recordLengthMinutes(row) * kTicksPerMinute; }
 
-void storeSignalScales(ScopeTraces& traces, const DeviceValues& values) {
+void storeSignalScales(ScopeTraces& traces, const ScopeReadings& readings) {
     for (ScopeTrace& trace : traces)
-        readSignal(values, signalNumberOf(trace.source), trace.fullScale, trace.decimals, trace.units);
+        readSignal(readings, signalNumberOf(trace.source), trace.fullScale, trace.decimals, trace.units);
 }
 
-bool acquisitionTick(ScopeState& scope, const DeviceValues& values, int divisor, int limitTicks) {
-    if (values.linkState != 1 || !scope.recording)
+bool acquisitionTick(ScopeState& scope, const ScopeReadings& readings, int divisor, int limitTicks) {
+    if (readings.linkState != 1 || !scope.recording)
         return false;
     if (scope.tickPhase == 0)
-        takeSamples(scope.traces, values);
+        takeSamples(scope.traces, readings);
     scope.tickPhase = incremented(scope.tickPhase);
     scope.elapsedTicks = incremented(scope.elapsedTicks);
     if (reached(scope.tickPhase, divisor))
@@ -54,7 +54,7 @@ std::bitset<kScopeDeviceCount> sampleTick(const ScopeDeviceAccess& device, int d
     std::bitset<kScopeDeviceCount> stopped;
     for (int d = 0; d < kScopeDeviceCount; ++d) {
         const ScopeDevice current = device(d);
-        if (current.scope && acquisitionTick(*current.scope, current.values, divisor, limitTicks))
+        if (current.scope && acquisitionTick(*current.scope, current.readings, divisor, limitTicks))
             stopped.set(static_cast<std::size_t>(d));
     }
     return stopped;

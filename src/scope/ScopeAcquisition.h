@@ -3,7 +3,7 @@
 // recording-length limit, which the panel's lists hold for all devices.
 #pragma once
 
-#include "model/DeviceValues.h"
+#include "scope/ScopeReadings.h"
 #include "scope/ScopeState.h"
 
 #include <bitset>
@@ -25,20 +25,20 @@ int recordLengthTicks(int row); // minutes x 600
 // Copies full scale, decimals and units of each trace's source from a
 // connected device's readings into all four traces, as the panel does before a
 // start, so that the recording carries its scale into the file.
-void storeSignalScales(ScopeTraces& traces, const DeviceValues& values);
+void storeSignalScales(ScopeTraces& traces, const ScopeReadings& readings);
 
 // One tick of one device. Does nothing unless the device is connected
 // (linkState 1) and recording; otherwise samples every enabled trace when the
 // phase is 0, then advances the phase and the elapsed ticks. Sample i falls on
 // tick 1 + i x divisor. Returns true when this tick reached the limit and
 // stopped the recording. Both comparisons are unsigned, as the list values are.
-bool acquisitionTick(ScopeState& scope, const DeviceValues& values, int divisor, int limitTicks);
+bool acquisitionTick(ScopeState& scope, const ScopeReadings& readings, int divisor, int limitTicks);
 
 // What the tick needs of device 0..7: its scope state (null to skip it) and a
-// snapshot of its values.
+// snapshot of its readings.
 struct ScopeDevice {
     ScopeState* scope = nullptr;
-    DeviceValues values;
+    ScopeReadings readings;
 };
 using ScopeDeviceAccess = std::function<ScopeDevice(int device)>;
 

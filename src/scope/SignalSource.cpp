@@ -18,20 +18,20 @@ constexpr std::int32_t kDiscreteFullScale = 5;
 constexpr std::int32_t kAnalogOutputFullScale = 10000;
 
 // An analog word taken unsigned: 32767 gives 10000, 65535 gives 20000.
-std::int16_t analogSample(const DeviceValues& values, int word) {
-    const std::uint32_t raw = static_cast<std::uint16_t>(values.analogValues[word]);
+std::int16_t analogSample(const ScopeReadings& readings, int word) {
+    const std::uint32_t raw = static_cast<std::uint16_t>(readings.analogValues[word]);
     return static_cast<std::int16_t>(raw * 10000u / 32767u);
 }
 
 std::int16_t discrete(bool high) { return high ? kDiscreteHigh : std::int16_t{0}; }
 
-bool errorFlagged(const DeviceValues& values) {
-    const auto& bytes = values.stateBytes;
+bool errorFlagged(const ScopeReadings& readings) {
+    const auto& bytes = readings.stateBytes;
     return ((bytes[9] | bytes[10] | bytes[11]) & kErrorBits) != 0;
 }
 
-std::int32_t currentFullScale(const DeviceValues& values) {
-    return values.parameter(0x30) * 100 + values.parameter(0x31);
+std::int32_t currentFullScale(const ScopeReadings& readings) {
+    return readings.currentScaleHundreds * 100 + readings.currentScaleOnes;
 }
 
 } // namespace
@@ -44,27 +44,27 @@ std::string signalSourceName(std::uint8_t number) {
     return number == kSignalSourceCount ? "Ошибка" : "Неверный номер";
 }
 
-std::int16_t readSignalSample(const DeviceValues& values, std::uint8_t number) {
+std::int16_t readSignalSample(const ScopeReadings& readings, std::uint8_t number) {
     switch (static_cast<SignalSource>(number)) {
     case SignalSource::CurrentA:
     case SignalSource::CurrentB:
     case SignalSource::CurrentC:
     case SignalSource::AverageCurrent:
     case SignalSource::AnalogOutput:
-        return analogSample(values, kFirstCurrentWord + number);
+        return analogSample(readings, kFirstCurrentWord + number);
     case SignalSource::RunForward:
-        return discrete(values.stateBytes[kRunStateByte] & 0x01);
+        return discrete(readings.stateBytes[kRunStateByte] & 0x01);
     case SignalSource::RunBackward:
-        return discrete(values.stateBytes[kRunStateByte] & 0x02);
+        return discrete(readings.stateBytes[kRunStateByte] & 0x02);
     case SignalSource::Alarm:
-        return discrete(values.stateBytes[kAlarmStateByte] & 0x40);
+        return discrete(readings.stateBytes[kAlarmStateByte] & 0x40);
     case SignalSource::Error:
-        return discrete(errorFlagged(values));
+        return discrete(errorFlagged(readings));
     }
     return 0;
 }
 
-std::int16_t readSignal(const DeviceValues& values, std::uint8_t number, std::int32_t& fullScale,
+std::int16_t readSignal(const ScopeReadings& readings, std::uint8_t number, std::int32_t& fullScale,
                         std::int32_t& decimals, std::string& units) {
     units.clear();
     fullScale = 0;
@@ -72,7 +72,7 @@ std::int16_t readSignal(const DeviceValues& values, std::uint8_t number, std::in
     if (number >= kSignalSourceCount)
         return 0;
     if (number <= static_cast<std::uint8_t>(SignalSource::AverageCurrent)) {
-        fullScale = currentFullScale(values);
+        fullScale = currentFullScale(readings);
         units = "A";
     } else if (number == static_cast<std::uint8_t>(SignalSource::AnalogOutput)) {
         fullScale = kAnalogOutputFullScale;
@@ -81,7 +81,7 @@ std::int16_t readSignal(const DeviceValues& values, std::uint8_t number, std::in
     } else {
         fullScale = kDiscreteFullScale;
     }
-    return readSignalSample(values, number);
+    return readSignalSample(readings, number);
 }
 
 std::uint8_t signalNumberOf(std::int32_t source) {

@@ -1,9 +1,9 @@
-// The nine signals a trace can record, read from a device's values snapshot.
+// The nine signals a trace can record, read from a device's readings.
 // A sample is a signed 16-bit number in which 10000 is the source's full scale:
 // analogue readings lie in 0..20000, discrete ones are 0 or 2000.
 #pragma once
 
-#include "model/DeviceValues.h"
+#include "scope/ScopeReadings.h"
 
 #include <cstdint>
 #include <string>
@@ -30,9 +30,9 @@ std::string signalSourceName(std::uint8_t number);
 // The sample of source `number`, and its scale: full scale, decimals and unit
 // text (UTF-8). The outputs are cleared first; a number above 8 yields 0 and
 // leaves them cleared.
-std::int16_t readSignal(const DeviceValues& values, std::uint8_t number, std::int32_t& fullScale,
+std::int16_t readSignal(const ScopeReadings& readings, std::uint8_t number, std::int32_t& fullScale,
                         std::int32_t& decimals, std::string& units);
 // The sample alone, as readSignal computes it.
-std::int16_t readSignalSample(const DeviceValues& values, std::uint8_t number);
+std::int16_t readSignalSample(const ScopeReadings& readings, std::uint8_t number);
 // A trace's int32 source as a readSignal number: anything outside 0..255 is invalid.
 std::uint8_t signalNumberOf(std::int32_t source);

@@ -1,19 +1,29 @@
 # Fails, naming each offending line, when one of FILES (comma separated .cpp
-# files) or a project header one of them includes (found under ROOT) includes
-# "PROJECT_HEADERS..." or <SYSTEM_HEADERS> (regular expressions; an empty one
-# is not checked).
-string(REPLACE "," ";" files "${FILES}")
-set(checked ${files})
-foreach(source IN LISTS files)
-  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+# files) or a project header they include, directly or through other headers
+# (found under ROOT), includes "PROJECT_HEADERS..." or <SYSTEM_HEADERS>
+# (regular expressions; an empty one is not checked).
+cmake_minimum_required(VERSION 3.25)
+
+string(REPLACE "," ";" pending "${FILES}")
+set(checked "")
+while(pending)
+  list(POP_FRONT pending file)
+  if(file IN_LIST checked)
+    continue()
+  endif()
+  list(APPEND checked ${file})
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" header "${line}")
+    # A forbidden header is reported where it is included, not searched.
+    if(PROJECT_HEADERS AND header MATCHES "^(${PROJECT_HEADERS})")
+      continue()
+    endif()
     if(EXISTS ${ROOT}/${header})
-      list(APPEND checked ${ROOT}/${header})
+      list(APPEND pending ${ROOT}/${header})
     endif()
   endforeach()
-endforeach()
-list(REMOVE_DUPLICATES checked)
+endwhile()
 
 set(patterns "")
 if(PROJECT_HEADERS)

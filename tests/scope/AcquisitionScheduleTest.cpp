@@ -23,7 +23,7 @@ int samplesAfter(std::int64_t millis, int workMs) {
     ScopeState scope;
     scope.traces[0].enabled = true;
     startRecording(scope, 0);
-    DeviceValues values;
+    ScopeReadings values;
     values.linkState = 1;
     const std::int64_t end = fake.now + millis;
     schedule.start();

@@ -14,8 +14,8 @@
 
 namespace {
 
-DeviceValues connected() {
-    DeviceValues values;
+ScopeReadings connected() {
+    ScopeReadings values;
     values.linkState = 1;
     return values;
 }
@@ -36,7 +36,7 @@ struct TickLog {
 };
 
 TickLog runTicks(ScopeState& scope, int ticks, int divisor, int limit) {
-    const DeviceValues values = connected();
+    const ScopeReadings values = connected();
     TickLog log;
     for (int tick = 1; tick <= ticks; ++tick) {
         const int before = scope.traces[0].buffer.size();
@@ -78,7 +78,7 @@ TEST(ScopeAcquisition, ListTables) {
 
 TEST(ScopeAcquisition, ALostLinkPausesSamplingAndTheClock) {
     ScopeState scope = recordingScope();
-    DeviceValues values = connected();
+    ScopeReadings values = connected();
     const int divisor = 5, limit = 100;
     for (int tick = 0; tick < 7; ++tick) // samples on ticks 1 and 6, phase 2 after tick 7
         acquisitionTick(scope, values, divisor, limit);
@@ -114,7 +114,7 @@ TEST(ScopeAcquisition, EachEnabledTraceRecordsItsOwnSourceAtTheTickOfTheReading)
     scope.traces[1] = {.enabled = false, .source = 0};
     scope.traces[2] = {.enabled = true, .source = 7};
     scope.traces[3] = {.enabled = true, .source = -1}; // no selection reads as 0
-    DeviceValues values = connected();
+    ScopeReadings values = connected();
     values.analogValues[6] = 32767;
     values.analogValues[3] = 16384;
     values.stateBytes[8] = 0x40;
@@ -148,8 +148,8 @@ TEST(ScopeAcquisition, SampleTickRunsEveryDeviceOnItsOwnSnapshotAndReportsLimits
     const auto access = [&](int d) {
         asked.push_back(d);
         ScopeDevice device{d == 5 ? nullptr : &scopes[d], {}};
-        device.values.linkState = d == 4 ? 0 : 1;
-        device.values.analogValues[3] = static_cast<std::int16_t>(d * 1000);
+        device.readings.linkState = d == 4 ? 0 : 1;
+        device.readings.analogValues[3] = static_cast<std::int16_t>(d * 1000);
         return device;
     };
     const auto stopped = sampleTick(access, 1, 10);
@@ -165,8 +165,8 @@ TEST(ScopeAcquisition, SampleTickRunsEveryDeviceOnItsOwnSnapshotAndReportsLimits
 }
 
 TEST(ScopeAcquisition, StoredScalesFollowEachTracesSource) {
-    DeviceValues values = connected();
-    values.parameterValues[numberToRow[0x30]] = 4; // П30, the limit's hundreds
+    ScopeReadings values = connected();
+    values.currentScaleHundreds = 4; // П30, the limit's hundreds
     ScopeTraces traces;
     const std::int32_t sources[] = {2, 4, 6, -1};
     for (int k = 0; k < kScopeTraceCount; ++k)

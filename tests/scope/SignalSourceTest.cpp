@@ -1,14 +1,14 @@
-// The nine signal sources read from a values snapshot.
+// The nine signal sources read from a device's readings.
 #include "scope/SignalSource.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-DeviceValues withParameters(int p30, int p31) {
-    DeviceValues values;
-    values.parameterValues[numberToRow[0x30]] = static_cast<std::uint8_t>(p30);
-    values.parameterValues[numberToRow[0x31]] = static_cast<std::uint8_t>(p31);
+ScopeReadings withParameters(int p30, int p31) {
+    ScopeReadings values;
+    values.currentScaleHundreds = static_cast<std::uint8_t>(p30);
+    values.currentScaleOnes = static_cast<std::uint8_t>(p31);
     return values;
 }
 
@@ -29,7 +29,7 @@ TEST(SignalSource, AnalogWordsScaleUnsignedTo10000PerHalfRange) {
     } cases[] = {{0, 0}, {1, 0}, {4, 1}, {16384, 5000}, {32767, 10000}, {32768, 10000}, {65535, 20000}};
     for (std::uint8_t source = 0; source <= 4; ++source) {
         for (const auto& c : cases) {
-            DeviceValues values = withParameters(4, 25);
+            ScopeReadings values = withParameters(4, 25);
             values.analogValues[3 + source] = static_cast<std::int16_t>(c.raw);
             std::int32_t fullScale = -1, decimals = -1;
             std::string units = "junk";
@@ -41,7 +41,7 @@ TEST(SignalSource, AnalogWordsScaleUnsignedTo10000PerHalfRange) {
 }
 
 TEST(SignalSource, EachSourceReadsOnlyItsOwnWordOrBit) {
-    DeviceValues values = withParameters(0, 0);
+    ScopeReadings values = withParameters(0, 0);
     for (int word = 0; word < 32; ++word)
         values.analogValues[word] = static_cast<std::int16_t>(word * 1000);
     for (std::uint8_t source = 0; source <= 4; ++source)
@@ -63,14 +63,14 @@ TEST(SignalSource, DiscreteSourcesGive2000WhenTheirBitIsSet) {
         std::uint8_t bits;
     } cases[] = {{5, 15, 0x01}, {6, 15, 0x02}, {7, 8, 0x40}, {8, 9, 0x01}, {8, 10, 0x08}, {8, 11, 0x01}, {8, 11, 0x09}};
     for (const auto& c : cases) {
-        DeviceValues values;
+        ScopeReadings values;
         values.stateBytes[c.stateByte] = c.bits;
         EXPECT_EQ(readSignalSample(values, c.source), 2000) << int(c.source) << " byte " << c.stateByte;
     }
 }
 
 TEST(SignalSource, ScaleOfEachSourceAndClearedOutputsForUnknownNumbers) {
-    const DeviceValues values = withParameters(4, 25); // limit 425 A, no decimals applied
+    const ScopeReadings values = withParameters(4, 25); // limit 425 A, no decimals applied
     const struct {
         std::uint8_t source;
         std::int32_t fullScale;
@@ -81,7 +81,7 @@ TEST(SignalSource, ScaleOfEachSourceAndClearedOutputsForUnknownNumbers) {
     for (const auto& c : cases) {
         std::int32_t fullScale = -1, decimals = -1;
         std::string units = "junk";
-        DeviceValues high = values;
+        ScopeReadings high = values;
         high.analogValues.fill(-1);
         high.stateBytes.fill(0xFF);
         const std::int16_t sample = readSignal(high, c.source, fullScale, decimals, units);
