@@ -21,7 +21,6 @@ bool probe(SerialPort& port, ModbusTransaction& transaction, int address, const 
 
 LineScanner::Outcome LineScanner::scan(const ScanLine& line, const std::vector<ScanProbe>& order, bool findAll) {
     found_.clear();
-    openErrorDetail_.clear();
     ModbusTransaction transaction;
     initTransaction(transaction, 0, TransactionKind::ReadState);
     transaction.checkReply = checkModbusReply;
@@ -39,7 +38,6 @@ LineScanner::Outcome LineScanner::scan(const ScanLine& line, const std::vector<S
         if (!port.isOpen()) {
             port.setLineSettings(line.comNumber, at.speedIndex);
             if (!port.openPort()) {
-                openErrorDetail_ = port.lastOpenError().detail();
                 outcome = Outcome::OpenFailed;
                 break;
             }

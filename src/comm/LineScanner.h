@@ -40,13 +40,11 @@ public:
     // can keep painting; may be empty.
     std::function<void()> pump;
     // OpenFailed when the line cannot be opened (the port layer has shown
-    // why; openErrorDetail() tells it too); what was found until then stays.
+    // why); what was found until then stays.
     Outcome scan(const ScanLine& line, const std::vector<ScanProbe>& order, bool findAll);
 
     const std::vector<ScanFind>& found() const { return found_; }
-    std::string openErrorDetail() const { return openErrorDetail_; }
 
 private:
     std::vector<ScanFind> found_;
-    std::string openErrorDetail_;
 };
