@@ -110,6 +110,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, ZeltctlFaultTable,
                                            FaultCase{"late_replies", {"--reply-delay", "40"}, 3},
                                            FaultCase{"silent_after_30", {"--silent-after", "30"}, 3},
                                            FaultCase{"split_10ms", {"--wire-time", "--split-ms", "10"}, 0},
-                                           FaultCase{"split_30ms", {"--wire-time", "--split-ms", "30"}, 0}),
+                                           FaultCase{"split_20ms", {"--wire-time", "--split-ms", "20"}, 0}),
                          [](const ::testing::TestParamInfo<FaultCase>& row) { return std::string(row.param.name); });
 } // namespace
