@@ -24,7 +24,7 @@ struct Shell {
 
 Shell* shell = nullptr;
 
-CZELTConfigurationView& view() { return *shell->frame.configurationView(); }
+CZELTConfigurationView& view() { return *shell->frame.GetConfigurationView(); }
 
 // Every parameter gets a new value, so every value cell changes.
 void changeAllValues(std::uint8_t& seed) {

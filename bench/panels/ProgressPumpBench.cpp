@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     CZELTConfigurationDoc document(profile);
     CMainFrame frame(document, profile);
     frame.show();
-    frame.configurationView()->SelectPanel(0, 4, 9); // the group panel refreshes during the read
+    frame.GetConfigurationView()->SelectPanel(0, 4, 9); // the group panel refreshes during the read
     DeviceRecord& record = document.devices[0];
     record.modbusAddress = 1;
     int status = 1;

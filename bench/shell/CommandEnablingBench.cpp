@@ -38,7 +38,7 @@ void UpdateCommandStates(benchmark::State& state) {
 }
 
 void RepaintViewWithSummary(benchmark::State& state) {
-    CZELTConfigurationView& view = *shell->frame.configurationView();
+    CZELTConfigurationView& view = *shell->frame.GetConfigurationView();
     for (auto _ : state)
         view.repaint();
 }

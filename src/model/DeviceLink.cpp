@@ -44,9 +44,9 @@ bool DeviceRecord::connect(const LineSettings& line) {
         owed = !pendingWrites_.empty();
     }
     if (owed)
-        port_.enqueueUnlessQueued(&writeParameterTransaction_);
-    port_.addCyclic(&readStateTransaction_);
-    port_.addCyclic(&readAnalogTransaction_);
+        port_.enqueueUnlessQueued(&writeParameterTransaction);
+    port_.addCyclic(&readStateTransaction);
+    port_.addCyclic(&readAnalogTransaction);
     setLinkState(1);
     return true;
 }
@@ -57,11 +57,11 @@ void DeviceRecord::setTraceSink(std::function<void(const PortTraceEvent&)> sink)
     port_.setTraceSink(std::move(sink));
 }
 
-bool DeviceRecord::isWritePending() const { return port_.isPending(&writeParameterTransaction_); }
+bool DeviceRecord::isWritePending() const { return port_.isPending(&writeParameterTransaction); }
 
-void DeviceRecord::waitUntilWriteDone() { port_.waitUntilNotPending(&writeParameterTransaction_); }
+void DeviceRecord::waitUntilWriteDone() { port_.waitUntilNotPending(&writeParameterTransaction); }
 
-bool DeviceRecord::isReadPending() const { return port_.isPending(&readParameterTransaction_); }
+bool DeviceRecord::isReadPending() const { return port_.isPending(&readParameterTransaction); }
 
 ModbusTransaction& DeviceRecord::transaction(TransactionKind kind) {
     return const_cast<ModbusTransaction&>(std::as_const(*this).transaction(kind));
@@ -70,15 +70,15 @@ ModbusTransaction& DeviceRecord::transaction(TransactionKind kind) {
 const ModbusTransaction& DeviceRecord::transaction(TransactionKind kind) const {
     switch (kind) {
     case TransactionKind::ReadParameter:
-        return readParameterTransaction_;
+        return readParameterTransaction;
     case TransactionKind::ReadState:
-        return readStateTransaction_;
+        return readStateTransaction;
     case TransactionKind::ReadAnalogValues:
-        return readAnalogTransaction_;
+        return readAnalogTransaction;
     case TransactionKind::WriteParameter:
         break;
     }
-    return writeParameterTransaction_;
+    return writeParameterTransaction;
 }
 
 bool DeviceRecord::disconnect() {
@@ -87,8 +87,8 @@ bool DeviceRecord::disconnect() {
     // A reply handled while the scheduler was being stopped may have set the
     // link again; with the port closed no callback runs any more.
     setLinkState(0);
-    port_.removeCyclic(&readStateTransaction_);
-    port_.removeCyclic(&readAnalogTransaction_);
+    port_.removeCyclic(&readStateTransaction);
+    port_.removeCyclic(&readAnalogTransaction);
     return true;
 }
 
@@ -116,7 +116,7 @@ bool DeviceRecord::readParameter(int number) {
     if (number < 0 || number >= kParameterCount || !port_.isOpen())
         return false;
     setReadParameterNumber(static_cast<std::uint8_t>(number));
-    if (!port_.enqueueOneShot(&readParameterTransaction_) || !waitForTransaction(readParameterTransaction_, nullptr)) {
+    if (!port_.enqueueOneShot(&readParameterTransaction) || !waitForTransaction(readParameterTransaction, nullptr)) {
         failCutOff(static_cast<std::uint8_t>(number), ParameterStatus::ReadFailed);
         return false;
     }
@@ -142,8 +142,8 @@ bool DeviceRecord::readAllParameters(ProgressSink* progress) {
         if (progress)
             progress->setPosition(number);
         setReadParameterNumber(static_cast<std::uint8_t>(number));
-        port_.enqueueOneShot(&readParameterTransaction_);
-        if (!waitForTransaction(readParameterTransaction_, progress)) {
+        port_.enqueueOneShot(&readParameterTransaction);
+        if (!waitForTransaction(readParameterTransaction, progress)) {
             failCutOff(static_cast<std::uint8_t>(number), ParameterStatus::ReadFailed);
             break;
         }
@@ -157,7 +157,7 @@ bool DeviceRecord::writeAllParameters(ProgressSink* progress) {
         return false;
     // Edits still owed go first, so that each row below is the only write
     // in flight and its outcome is its own.
-    bool open = waitForTransaction(writeParameterTransaction_, progress);
+    bool open = waitForTransaction(writeParameterTransaction, progress);
     resetFailedParameter();
     setBulkWriting(true);
     for (int row = 0; open && row < kParameterCount; ++row) {
@@ -168,7 +168,7 @@ bool DeviceRecord::writeAllParameters(ProgressSink* progress) {
             continue;
         const auto number = static_cast<std::uint8_t>(descriptor.number);
         queueWrite(number, parameterValue(row));
-        open = waitForTransaction(writeParameterTransaction_, progress);
+        open = waitForTransaction(writeParameterTransaction, progress);
         if (!open)
             failCutOff(number, ParameterStatus::WriteFailed);
     }
@@ -180,7 +180,7 @@ bool DeviceRecord::writeAllParameters(ProgressSink* progress) {
 bool DeviceRecord::writeParameterRows(const std::vector<RowValue>& rows, ProgressSink* progress) {
     if (!port_.isOpen())
         return false;
-    bool open = waitForTransaction(writeParameterTransaction_, progress);
+    bool open = waitForTransaction(writeParameterTransaction, progress);
     setBulkWriting(true);
     for (std::size_t i = 0; open && i < rows.size(); ++i) {
         if (rows[i].row < 0 || rows[i].row >= kParameterCount)
@@ -189,7 +189,7 @@ bool DeviceRecord::writeParameterRows(const std::vector<RowValue>& rows, Progres
             progress->setPosition(static_cast<int>(i));
         const auto number = static_cast<std::uint8_t>(catalogueRow(rows[i].row).number);
         queueWrite(number, rows[i].value);
-        open = waitForTransaction(writeParameterTransaction_, progress);
+        open = waitForTransaction(writeParameterTransaction, progress);
         if (!open)
             failCutOff(number, ParameterStatus::WriteFailed);
     }
@@ -228,7 +228,7 @@ void DeviceRecord::queueWrite(std::uint8_t number, std::uint8_t value) {
     }
     // A write in flight re-arms the transaction from its callback when more is
     // owed; arming it here too sends it once, not twice.
-    port_.enqueueUnlessQueued(&writeParameterTransaction_);
+    port_.enqueueUnlessQueued(&writeParameterTransaction);
 }
 
 void DeviceRecord::prepareRequest(ModbusTransaction& transaction) {
@@ -270,7 +270,7 @@ bool DeviceRecord::finishWriteLocked(const ModbusTransaction& transaction, Param
 
 void DeviceRecord::rearmWrite(bool more) {
     if (more)
-        port_.enqueueUnlessQueued(&writeParameterTransaction_);
+        port_.enqueueUnlessQueued(&writeParameterTransaction);
 }
 
 void DeviceRecord::noteFailureLocked(const ModbusTransaction& transaction, ParameterFailure failure) {

@@ -48,12 +48,12 @@ DeviceRecord::~DeviceRecord() { port_.closePort(); }
 
 void DeviceRecord::setIndex(std::uint8_t deviceIndex) {
     index_ = deviceIndex;
-    initTransaction(readParameterTransaction_, deviceIndex, TransactionKind::ReadParameter);
-    initTransaction(readStateTransaction_, deviceIndex, TransactionKind::ReadState);
-    initTransaction(readAnalogTransaction_, deviceIndex, TransactionKind::ReadAnalogValues);
-    initTransaction(writeParameterTransaction_, deviceIndex, TransactionKind::WriteParameter);
+    initTransaction(readParameterTransaction, deviceIndex, TransactionKind::ReadParameter);
+    initTransaction(readStateTransaction, deviceIndex, TransactionKind::ReadState);
+    initTransaction(readAnalogTransaction, deviceIndex, TransactionKind::ReadAnalogValues);
+    initTransaction(writeParameterTransaction, deviceIndex, TransactionKind::WriteParameter);
     for (ModbusTransaction* transaction :
-         {&readParameterTransaction_, &readStateTransaction_, &readAnalogTransaction_, &writeParameterTransaction_})
+         {&readParameterTransaction, &readStateTransaction, &readAnalogTransaction, &writeParameterTransaction})
         attachCallbacks(*transaction);
 }
 

@@ -154,10 +154,10 @@ public:
 
 private:
     SerialPort port_;
-    ModbusTransaction readParameterTransaction_;
-    ModbusTransaction readStateTransaction_;
-    ModbusTransaction readAnalogTransaction_;
-    ModbusTransaction writeParameterTransaction_;
+    ModbusTransaction readParameterTransaction;
+    ModbusTransaction readStateTransaction;
+    ModbusTransaction readAnalogTransaction;
+    ModbusTransaction writeParameterTransaction;
 
     void resetFailedParameter();
     std::uint16_t firstFailedParameter() const;

@@ -142,8 +142,8 @@ void OscilloscopePanel::connectTraceRow(int trace) {
     connect(row.enableBox, &QAbstractButton::clicked, this, &OscilloscopePanel::refreshControlsAndPlot);
     connect(row.activeButton, &QAbstractButton::clicked, this, &OscilloscopePanel::refreshControlsAndPlot);
     connect(row.swatch, &QAbstractButton::clicked, this, [this, trace] { chooseTraceColour(trace); });
-    connect(row.sourceList, &QComboBox::activated, this, &OscilloscopePanel::refreshControlsAndPlot);
-    connect(row.offsetField, &QLineEdit::textChanged, this, &OscilloscopePanel::onOffsetChanged);
+    connect(row.sourceList, &QComboBox::activated, this, &OscilloscopePanel::OnSourceChanged);
+    connect(row.offsetField, &QLineEdit::textChanged, this, &OscilloscopePanel::OnOffsetChanged);
 }
 
 void OscilloscopePanel::connectSharedControls() {
@@ -154,10 +154,10 @@ void OscilloscopePanel::connectSharedControls() {
     connect(stopButton_, &QPushButton::clicked, this, [this] { setRecording(false); });
     // A new grid step or scan rate stops the recording.
     for (QComboBox* list : {gridStepList_, scanRateList_})
-        connect(list, &QComboBox::activated, this, [this] { setRecording(false); });
+        connect(list, &QComboBox::activated, this, &OscilloscopePanel::OnRateChanged);
     // Every scroll request counts, also one that leaves the position (an
     // arrow at the end, a page request): the plot follows the bar again.
-    connect(scrollBar_, &QAbstractSlider::actionTriggered, this, &OscilloscopePanel::onScrolled);
+    connect(scrollBar_, &QAbstractSlider::actionTriggered, this, &OscilloscopePanel::OnHScroll);
 }
 
 void OscilloscopePanel::chooseColour(void (OscilloscopePanel::*apply)(std::uint32_t)) {
@@ -177,14 +177,18 @@ void OscilloscopePanel::refreshControlsAndPlot() {
 
 bool OscilloscopePanel::showing() const { return owner().currentPanel() == panelIndex(PanelKind::Oscilloscope); }
 
-void OscilloscopePanel::onOffsetChanged() {
+void OscilloscopePanel::OnSourceChanged() { refreshControlsAndPlot(); }
+
+void OscilloscopePanel::OnRateChanged() { setRecording(false); }
+
+void OscilloscopePanel::OnOffsetChanged() {
     if (!showing())
         return;
     refreshControls();
     drawValueAxis();
 }
 
-void OscilloscopePanel::onScrolled() {
+void OscilloscopePanel::OnHScroll() {
     owner().document().current().setFirstShownSample(scrollBar_->sliderPosition());
     if (showing())
         redrawPlot();

@@ -111,8 +111,11 @@ private:
     void chooseColour(void (OscilloscopePanel::*apply)(std::uint32_t));
     void chooseTraceColour(int trace);
     void refreshControlsAndPlot();
-    void onOffsetChanged();
-    void onScrolled();
+    // The handlers of the trace rows and the shared lists.
+    void OnSourceChanged();
+    void OnRateChanged();
+    void OnOffsetChanged();
+    void OnHScroll();
     bool showing() const;
 
     DeviceRecord& record() const;

@@ -38,9 +38,9 @@ public:
 
     static QString title();
 
-    CControlTreeView* treeView() const { return treeView_; }
-    CZELTConfigurationView* configurationView() const { return configurationView_; }
-    CZELTConfigurationDoc* configurationDoc() const { return document_; }
+    CControlTreeView* GetTreeView() const { return treeView_; }
+    CZELTConfigurationView* GetConfigurationView() const { return configurationView_; }
+    CZELTConfigurationDoc* GetConfigurationDoc() const { return document_; }
     // The current device's record, or nullptr before the document exists.
     DeviceRecord* currentRecord() const;
 

@@ -15,7 +15,7 @@ std::size_t slot(int id) { return static_cast<std::size_t>(id - CommandId::First
 DeviceCommands::DeviceCommands(CMainFrame& frame) : frame_(&frame) {}
 
 bool DeviceCommands::isEnabled(int id) const {
-    CZELTConfigurationDoc* document = frame_->configurationDoc();
+    CZELTConfigurationDoc* document = frame_->GetConfigurationDoc();
     if (!document || !CommandId::isDeviceCommand(id))
         return false;
     const DeviceRecord& record = document->current();
@@ -60,13 +60,13 @@ bool DeviceCommands::hasAction(int id) const {
 }
 
 void DeviceCommands::refreshOscilloscopePanel() {
-    CZELTConfigurationView* view = frame_->configurationView();
+    CZELTConfigurationView* view = frame_->GetConfigurationView();
     if (view && view->currentPanel() == panelIndex(PanelKind::Oscilloscope))
         view->shownPanel()->Activate(static_cast<std::uint8_t>(view->document().currentDevice), 0);
 }
 
 void DeviceCommands::repaint() {
     frame_->update();
-    if (CZELTConfigurationView* view = frame_->configurationView())
+    if (CZELTConfigurationView* view = frame_->GetConfigurationView())
         view->update();
 }

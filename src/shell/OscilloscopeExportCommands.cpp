@@ -83,7 +83,7 @@ void runExportOscillogramCsv(CMainFrame& frame) {
 
 void runExportOscilloscopeImage(CMainFrame& frame) {
     DeviceRecord* record = frame.currentRecord();
-    CZELTConfigurationView* view = frame.configurationView();
+    CZELTConfigurationView* view = frame.GetConfigurationView();
     OscilloscopePanel* panel = view ? view->oscilloscopePanel() : nullptr;
     if (!record || record->scope.recording || !panel)
         return;

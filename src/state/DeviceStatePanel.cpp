@@ -26,12 +26,12 @@ DeviceStatePanel::~DeviceStatePanel() { delete stateList_; }
 void DeviceStatePanel::Activate(std::uint8_t device, std::uint16_t) {
     deviceIndex = device;
     Resize(owner().width(), owner().height());
-    stateList_->deleteAllRows();
+    stateList_->DeleteAllRows();
     const DeviceValues values = owner().document().devices[deviceIndex].values();
     std::string identifier, name, value, note;
     for (int code = 0; code < stateItemCount(); ++code)
         if (decodeStateItem(values, code, identifier, name, value, note))
-            stateList_->addRow(qtText(identifier), qtText(name), qtText(value), qtText(note), nullptr);
+            stateList_->AddRow(qtText(identifier), qtText(name), qtText(value), qtText(note), nullptr);
     Refresh();
 }
 
@@ -44,10 +44,10 @@ void DeviceStatePanel::Refresh() {
     std::string identifier, name, value, note;
     for (int code = 0; code < stateItemCount(); ++code)
         if (decodeStateItem(values, code, identifier, name, value, note)) {
-            stateList_->setCellText(code, ParameterListCtrl::kValueColumn, qtText(value));
+            stateList_->SetCellText(code, ParameterListCtrl::kValueColumn, qtText(value));
             stateList_->setRowStale(code, stale && code != static_cast<int>(StateItem::LinkCondition));
         }
-    stateList_->redrawChangedRows();
+    stateList_->RedrawChangedRows();
 }
 
 void DeviceStatePanel::Hide() { stateList_->hide(); }

@@ -27,7 +27,7 @@ ParameterGroupPanel::ParameterGroupPanel(CZELTConfigurationView& owner)
     : DevicePanel(owner), headingFont_(makePanelFont(14, 400)) {
     parameterList_ = createList(ControlId::ParameterList);
     liveList_ = createList(ControlId::LiveValueList);
-    connect(parameterList_, &ParameterListCtrl::rowActivated, this, &ParameterGroupPanel::editParameterRow);
+    connect(parameterList_, &ParameterListCtrl::rowActivated, this, &ParameterGroupPanel::OnListItemActivate);
 }
 
 ParameterGroupPanel::~ParameterGroupPanel() {
@@ -46,8 +46,8 @@ void ParameterGroupPanel::Activate(std::uint8_t device, std::uint16_t group) {
     groupIndex_ = static_cast<std::uint8_t>(group);
     deviceIndex = device;
     Resize(owner().width(), owner().height());
-    parameterList_->deleteAllRows();
-    liveList_->deleteAllRows();
+    parameterList_->DeleteAllRows();
+    liveList_->DeleteAllRows();
     fillLists();
     Refresh();
 }
@@ -58,12 +58,12 @@ void ParameterGroupPanel::fillLists() {
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
         if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor))
-            parameterList_->addRow(qtText(identifier), qtText(name), qtText(value), statusNote(values, *descriptor),
+            parameterList_->AddRow(qtText(identifier), qtText(name), qtText(value), statusNote(values, *descriptor),
                                    descriptor);
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
         if (formatLiveValue(values, groupIndex_, row, identifier, name, value))
-            liveList_->addRow(qtText(identifier), qtText(name), qtText(value), QString(), nullptr);
+            liveList_->AddRow(qtText(identifier), qtText(name), qtText(value), QString(), nullptr);
 }
 
 void ParameterGroupPanel::Refresh() {
@@ -76,17 +76,17 @@ void ParameterGroupPanel::Refresh() {
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
         if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor)) {
-            parameterList_->setCellText(row, ParameterListCtrl::kValueColumn, qtText(value));
-            parameterList_->setCellText(row, kNotesColumn, statusNote(values, *descriptor));
+            parameterList_->SetCellText(row, ParameterListCtrl::kValueColumn, qtText(value));
+            parameterList_->SetCellText(row, kNotesColumn, statusNote(values, *descriptor));
         }
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
         if (formatLiveValue(values, groupIndex_, row, identifier, name, value)) {
-            liveList_->setCellText(row, ParameterListCtrl::kValueColumn, qtText(value));
+            liveList_->SetCellText(row, ParameterListCtrl::kValueColumn, qtText(value));
             liveList_->setRowStale(row, stale);
         }
-    parameterList_->redrawChangedRows();
-    liveList_->redrawChangedRows();
+    parameterList_->RedrawChangedRows();
+    liveList_->RedrawChangedRows();
 }
 
 void ParameterGroupPanel::Hide() {
@@ -127,7 +127,7 @@ void ParameterGroupPanel::Resize(int cx, int cy) {
     }
 }
 
-void ParameterGroupPanel::editParameterRow(int row) {
+void ParameterGroupPanel::OnListItemActivate(int row) {
     if (const ParameterDescriptor* descriptor = parameterList_->rowData(row))
         editParameterOfCurrentDevice(owner(), *descriptor);
     Refresh();

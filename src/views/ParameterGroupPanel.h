@@ -25,7 +25,7 @@ public:
 
     // The edit dialog for row `row` of the parameter list; an accepted value
     // is written to the current device; the panel is refreshed whatever the answer.
-    void editParameterRow(int row);
+    void OnListItemActivate(int row);
 
     std::uint8_t groupIndex() const { return groupIndex_; }
     ParameterListCtrl* parameterList() const { return parameterList_; }

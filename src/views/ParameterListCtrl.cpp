@@ -82,7 +82,7 @@ bool ParameterListCtrl::validCell(int row, int column) {
     return row >= 0 && row < kMaxRows && column >= 0 && column < kColumnCount;
 }
 
-int ParameterListCtrl::addRow(const QString& identifier, const QString& name, const QString& value,
+int ParameterListCtrl::AddRow(const QString& identifier, const QString& name, const QString& value,
                               const QString& notes, const ParameterDescriptor* itemData) {
     if (rowCount_ >= kMaxRows)
         return -1;
@@ -93,21 +93,21 @@ int ParameterListCtrl::addRow(const QString& identifier, const QString& name, co
     rowData_[row] = itemData;
     if (row == 0)
         setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    setCellText(row, 0, identifier);
-    setCellText(row, 1, name);
-    setCellText(row, 2, value);
-    setCellText(row, 3, notes);
+    SetCellText(row, 0, identifier);
+    SetCellText(row, 1, name);
+    SetCellText(row, 2, value);
+    SetCellText(row, 3, notes);
     ++rowCount_;
     return row;
 }
 
-void ParameterListCtrl::deleteAllRows() {
+void ParameterListCtrl::DeleteAllRows() {
     rowCount_ = 0;
     rowData_.fill(nullptr);
     clear();
 }
 
-void ParameterListCtrl::setCellText(int row, int column, const QString& text) {
+void ParameterListCtrl::SetCellText(int row, int column, const QString& text) {
     if (!validCell(row, column))
         return;
     QString& stored = cellText_[column][row];
@@ -129,7 +129,7 @@ bool ParameterListCtrl::rowStale(int row) const { return validCell(row, 0) && ro
 // Grey as disabled text is, darker than the grid lines so it stays legible.
 QColor ParameterListCtrl::staleColour() { return QColor(128, 128, 128); }
 
-void ParameterListCtrl::redrawChangedRows() {
+void ParameterListCtrl::RedrawChangedRows() {
     for (int row = 0; row < rowCount_; ++row)
         if (rowChanged_[row])
             viewport()->update(rowRect(row));

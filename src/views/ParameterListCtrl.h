@@ -28,13 +28,13 @@ public:
 
     // Appends a row and returns its index, or -1 when the list already holds
     // kMaxRows rows. The first row of an empty list becomes selected and current.
-    int addRow(const QString& identifier, const QString& name, const QString& value, const QString& notes,
+    int AddRow(const QString& identifier, const QString& name, const QString& value, const QString& notes,
                const ParameterDescriptor* itemData);
     // Removes every row; the cached texts and marks stay.
-    void deleteAllRows();
+    void DeleteAllRows();
     // Stores the text and marks the row changed only when it differs from the
     // stored one (exact comparison).
-    void setCellText(int row, int column, const QString& text);
+    void SetCellText(int row, int column, const QString& text);
     // A stale row shows a value that is no longer current (the device's link
     // is down): its texts are drawn in kStaleColour. A change marks the row.
     void setRowStale(int row, bool stale);
@@ -42,7 +42,7 @@ public:
     static QColor staleColour();
     // Asks for a redraw of every listed row that is marked changed; drawing
     // the row clears its mark.
-    void redrawChangedRows();
+    void RedrawChangedRows();
 
     int rowCount() const { return rowCount_; }
     const ParameterDescriptor* rowData(int row) const;

@@ -16,9 +16,9 @@ FrameFixture::FrameFixture() : document(profile), frame(document, profile) {
         qWarning("the main window was not exposed");
 }
 
-CControlTreeView& FrameFixture::tree() const { return *frame.treeView(); }
+CControlTreeView& FrameFixture::tree() const { return *frame.GetTreeView(); }
 
-CZELTConfigurationView& FrameFixture::view() const { return *frame.configurationView(); }
+CZELTConfigurationView& FrameFixture::view() const { return *frame.GetConfigurationView(); }
 
 ConnectionPanel& FrameFixture::connectionPanel() const {
     return dynamic_cast<ConnectionPanel&>(*view().panel(PanelKind::Connection));

@@ -141,7 +141,7 @@ private slots:
             record(0).setParameterValue(row, 3); // changed behind the panel's back
             dialog.reject();
         });
-        panel_->editParameterRow(0);
+        panel_->OnListItemActivate(0);
         QCOMPARE(record(0).parameterValue(row), std::uint8_t{3});
         QVERIFY(!record(0).isWritePending());
         QCOMPARE(panel_->parameterList()->cellText(0, 2), valueText(record(0), 8, 0));

@@ -23,7 +23,7 @@ private:
 
     void fillRows(int count) {
         for (int row = 0; row < count; ++row)
-            list_->addRow(QStringLiteral("П%1").arg(row), QStringLiteral("Параметр %1").arg(row),
+            list_->AddRow(QStringLiteral("П%1").arg(row), QStringLiteral("Параметр %1").arg(row),
                           QStringLiteral(" %1").arg(row), QString(), nullptr);
     }
     void settle() { QTest::qWait(50); }
@@ -70,8 +70,8 @@ private slots:
 
         for (int pass = 0; pass < 3; ++pass) {
             for (int row = 0; row < 8; ++row)
-                list_->setCellText(row, 2, QStringLiteral(" %1").arg(row));
-            list_->redrawChangedRows();
+                list_->SetCellText(row, 2, QStringLiteral(" %1").arg(row));
+            list_->RedrawChangedRows();
             settle();
         }
         QCOMPARE(list_->totalRowPaintCount(), before);
@@ -84,12 +84,12 @@ private slots:
         for (int row = 0; row < 8; ++row)
             counts[row] = list_->rowPaintCount(row);
 
-        list_->setCellText(5, 2, QStringLiteral(" 55"));
-        list_->setCellText(5, 2, QStringLiteral(" 55"));
-        list_->setCellText(3, 2, QStringLiteral(" 3")); // same text: no mark
+        list_->SetCellText(5, 2, QStringLiteral(" 55"));
+        list_->SetCellText(5, 2, QStringLiteral(" 55"));
+        list_->SetCellText(3, 2, QStringLiteral(" 3")); // same text: no mark
         QVERIFY(list_->rowChanged(5));
         QVERIFY(!list_->rowChanged(3));
-        list_->redrawChangedRows();
+        list_->RedrawChangedRows();
         settle();
 
         for (int row = 0; row < 8; ++row)
@@ -97,21 +97,21 @@ private slots:
         QVERIFY(!list_->rowChanged(5));
         QCOMPARE(list_->cellText(5, 2), QStringLiteral(" 55"));
         // Comparison is exact: a case change is a change.
-        list_->setCellText(5, 1, QStringLiteral("параметр 5"));
+        list_->SetCellText(5, 1, QStringLiteral("параметр 5"));
         QVERIFY(list_->rowChanged(5));
     }
 
     void deleteAllRowsKeepsCacheAndRestartsAtZero() {
         fillRows(3);
         settle();
-        list_->deleteAllRows();
+        list_->DeleteAllRows();
         QCOMPARE(list_->rowCount(), 0);
         QCOMPARE(list_->topLevelItemCount(), 0);
         QCOMPARE(list_->cellText(1, 1), QStringLiteral("Параметр 1"));
 
         int marker = 0;
         auto* data = reinterpret_cast<const ParameterDescriptor*>(&marker);
-        QCOMPARE(list_->addRow(QStringLiteral("П0"), QStringLiteral("Другое"), QStringLiteral(" 0"), QString(), data),
+        QCOMPARE(list_->AddRow(QStringLiteral("П0"), QStringLiteral("Другое"), QStringLiteral(" 0"), QString(), data),
                  0);
         QVERIFY(list_->selectionModel()->isRowSelected(0, QModelIndex()));
         QCOMPARE(list_->currentIndex().row(), 0);
@@ -121,17 +121,17 @@ private slots:
         settle();
         // A fresh row is drawn although only its name differs from the cache.
         QVERIFY(list_->rowPaintCount(0) > before);
-        QCOMPARE(list_->addRow({}, {}, {}, {}, nullptr), 1);
+        QCOMPARE(list_->AddRow({}, {}, {}, {}, nullptr), 1);
     }
 
     void refusesRowsPastCapacity() {
         fillRows(ParameterListCtrl::kMaxRows);
         QCOMPARE(list_->rowCount(), ParameterListCtrl::kMaxRows);
-        QCOMPARE(list_->addRow(QStringLiteral("x"), {}, {}, {}, nullptr), -1);
+        QCOMPARE(list_->AddRow(QStringLiteral("x"), {}, {}, {}, nullptr), -1);
         QCOMPARE(list_->rowCount(), ParameterListCtrl::kMaxRows);
         QCOMPARE(list_->topLevelItemCount(), ParameterListCtrl::kMaxRows);
-        list_->setCellText(ParameterListCtrl::kMaxRows, 0, QStringLiteral("out of range"));
-        list_->setCellText(0, ParameterListCtrl::kColumnCount, QStringLiteral("out of range"));
+        list_->SetCellText(ParameterListCtrl::kMaxRows, 0, QStringLiteral("out of range"));
+        list_->SetCellText(0, ParameterListCtrl::kColumnCount, QStringLiteral("out of range"));
         QCOMPARE(list_->cellText(ParameterListCtrl::kMaxRows, 0), QString());
     }
 
@@ -178,8 +178,8 @@ private slots:
                  qPrintable(QFontInfo(list_->valueFont()).family()));
         QVERIFY(value.height() <= 17);
         QCOMPARE(list_->header()->sectionSize(2), 128);
-        list_->addRow(QStringLiteral("П01"), QStringLiteral("Имя"), QStringLiteral(" 1.50"), QString(), nullptr);
-        list_->addRow(QStringLiteral("П02"), QStringLiteral("Имя"), QStringLiteral("-100"), QString(), nullptr);
+        list_->AddRow(QStringLiteral("П01"), QStringLiteral("Имя"), QStringLiteral(" 1.50"), QString(), nullptr);
+        list_->AddRow(QStringLiteral("П02"), QStringLiteral("Имя"), QStringLiteral("-100"), QString(), nullptr);
         settle();
         const int cellLeft = 64 + 256;
         const int cellRight = cellLeft + 128; // exclusive; its last pixel holds the grid line

@@ -51,10 +51,10 @@ int main(int argc, char** argv) {
     check(QCoreApplication::organizationName() == QStringLiteral("ZELT Configurator"), "organisation");
     check(QCoreApplication::applicationName() == QStringLiteral("ZELTConfiguration"), "application name");
     check(dynamic_cast<QtPrompts*>(&prompts()) != nullptr, "the Qt prompts are installed");
-    const DeviceRecord& device2 = frame->configurationDoc()->devices[2];
+    const DeviceRecord& device2 = frame->GetConfigurationDoc()->devices[2];
     check(device2.comPortChoice == 5 && device2.addressChoice == 6 && device2.speedChoice == 4,
           "device 2's line choices come from the user's profile");
-    check(frame->configurationDoc()->devices[1].comPortChoice == 0, "absent keys give the defaults");
+    check(frame->GetConfigurationDoc()->devices[1].comPortChoice == 0, "absent keys give the defaults");
 
     // Qt's own texts are Russian whatever the environment's language.
     check(application.qtTranslationLoaded(), "Qt's Russian translation is loaded");

@@ -40,7 +40,7 @@ struct Shot {
 };
 
 QTreeWidgetItem* select(CMainFrame& frame, int device, const std::vector<int>& path) {
-    CControlTreeView* tree = frame.treeView();
+    CControlTreeView* tree = frame.GetTreeView();
     QTreeWidgetItem* item = tree->deviceItem(device);
     for (int child : path) {
         item->setExpanded(true);
@@ -59,18 +59,18 @@ bool connectDevice0(CMainFrame& frame, const SimulatedRelay& relay) {
     std::filesystem::create_symlink(relay.ptyPath(), portMappingLink(1), ignored);
 
     select(frame, 0, {0});
-    QWidget* connect = frame.configurationView()->findControl(ControlId::ConnectButton);
+    QWidget* connect = frame.GetConfigurationView()->findControl(ControlId::ConnectButton);
     if (!connect)
         return false;
     QTest::mouseClick(connect, Qt::LeftButton);
-    DeviceRecord& record = frame.configurationDoc()->devices[0];
+    DeviceRecord& record = frame.GetConfigurationDoc()->devices[0];
     for (int wait = 0; wait < 100 && record.linkState() != 1; ++wait)
         QTest::qWait(20);
     return record.linkState() == 1 && record.readAllParameters(nullptr);
 }
 
 void click(CMainFrame& frame, int id) {
-    if (QWidget* control = frame.configurationView()->findControl(id))
+    if (QWidget* control = frame.GetConfigurationView()->findControl(id))
         QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, control->height() / 2));
 }
 
@@ -80,11 +80,11 @@ void recordTraces(CMainFrame& frame) {
     click(frame, ControlId::FirstTraceActive);
     click(frame, ControlId::FirstTraceEnable + 1);
     if (auto* source =
-            qobject_cast<QComboBox*>(frame.configurationView()->findControl(ControlId::FirstTraceSource + 1))) {
+            qobject_cast<QComboBox*>(frame.GetConfigurationView()->findControl(ControlId::FirstTraceSource + 1))) {
         source->setCurrentIndex(4);
         emit source->activated(4);
     }
-    if (auto* scope = dynamic_cast<OscilloscopePanel*>(frame.configurationView()->panel(PanelKind::Oscilloscope))) {
+    if (auto* scope = dynamic_cast<OscilloscopePanel*>(frame.GetConfigurationView()->panel(PanelKind::Oscilloscope))) {
         scope->setTraceColour(0, 0x0000C0); // red
         scope->setTraceColour(1, 0xC00000); // blue
     }
@@ -108,7 +108,7 @@ bool saveShot(CMainFrame& frame, const QString& directory, const Shot& shot) {
 // The table of all parameters, then compared with a reference file that differs
 // from the relay in three rows.
 bool saveComparisonShot(CMainFrame& frame, const QString& directory, const QString& filePath) {
-    DeviceRecord& record = frame.configurationDoc()->devices[0];
+    DeviceRecord& record = frame.GetConfigurationDoc()->devices[0];
     ParameterValues reference = record.parameterValues();
     reference[1] = 25;
     reference[41] = 20;
@@ -120,7 +120,7 @@ bool saveComparisonShot(CMainFrame& frame, const QString& directory, const QStri
     frame.resize(1420, size.height());
     select(frame, 0, {2, 10});
     bool ok = saveShot(frame, directory, {"all-parameters.png", 0, {2, 10}});
-    auto* table = dynamic_cast<AllParametersPanel*>(frame.configurationView()->panel(PanelKind::AllParameters));
+    auto* table = dynamic_cast<AllParametersPanel*>(frame.GetConfigurationView()->panel(PanelKind::AllParameters));
     if (!table || !table->compareWithFile(filePath.toStdString()))
         return false;
     table->setFilterText(QString());
@@ -133,7 +133,7 @@ bool saveComparisonShot(CMainFrame& frame, const QString& directory, const QStri
 // The commissioning report of device 0 (the comparison and the recording
 // included): its first and last A4 page, drawn by poppler's pdftoppm.
 bool saveReportPages(CMainFrame& frame, const QString& directory, const QString& scratch) {
-    auto* table = dynamic_cast<AllParametersPanel*>(frame.configurationView()->panel(PanelKind::AllParameters));
+    auto* table = dynamic_cast<AllParametersPanel*>(frame.GetConfigurationView()->panel(PanelKind::AllParameters));
     const QString pdf = QDir(scratch).filePath(QStringLiteral("report.pdf"));
     if (!table || !table->writeReport(pdf.toStdString()))
         return false;

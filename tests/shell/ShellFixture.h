@@ -22,8 +22,8 @@ public:
     ShellFixture();
 
     bool shown(); // waits until the frame is exposed
-    CControlTreeView& tree() { return *frame.treeView(); }
-    CZELTConfigurationView& view() { return *frame.configurationView(); }
+    CControlTreeView& tree() { return *frame.GetTreeView(); }
+    CZELTConfigurationView& view() { return *frame.GetConfigurationView(); }
 
     // The item of `device`, then child positions below it.
     QTreeWidgetItem* node(int device, std::initializer_list<int> path = {});
