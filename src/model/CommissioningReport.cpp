@@ -14,9 +14,7 @@ std::string trimmed(std::string text) {
 }
 } // namespace
 
-bool reportHasValue(ParameterState state) {
-    return state.status != ParameterStatus::NotRead && state.status != ParameterStatus::ReadFailed;
-}
+bool reportHasValue(ParameterState state) { return state.known(); }
 
 std::string reportTimeText(std::time_t time) {
     return formatLocalTime(static_cast<std::int64_t>(time), "%d.%m.%Y %H:%M:%S");

@@ -24,5 +24,8 @@ struct ParameterState {
 
     bool onRelay() const { return status == ParameterStatus::Read || status == ParameterStatus::Written; }
     bool failed() const { return status == ParameterStatus::ReadFailed || status == ParameterStatus::WriteFailed; }
+    // The value held came from the relay, a file or an edit: a never-read or
+    // failed-read row holds only a placeholder.
+    bool known() const { return status != ParameterStatus::NotRead && status != ParameterStatus::ReadFailed; }
     friend bool operator==(const ParameterState&, const ParameterState&) = default;
 };

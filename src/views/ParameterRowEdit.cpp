@@ -11,8 +11,15 @@ bool editParameterOfCurrentDevice(CZELTConfigurationView& view, const ParameterD
         return false;
     DeviceRecord& record = document.current();
     ParameterEditDialog dialog(view.window());
+    // A value the relay has not given is not shown as one: the field then
+    // says why ("не считан", "не считан: нет ответа" ...).
+    const DeviceValues values = record.values();
+    const ParameterState state = values.parameterState(descriptor.number);
     std::string realValue;
-    formatParameterValue(record.values(), descriptor.number, descriptor.flags, realValue);
+    if (state.known())
+        formatParameterValue(values, descriptor.number, descriptor.flags, realValue);
+    else
+        realValue = parameterStatusNote(state);
     dialog.SetContent(QString::fromStdString(formatParameterNumber(descriptor.number)),
                       QString::fromUtf8(descriptor.name), QString(), QString::fromStdString(realValue), descriptor);
     if (dialog.exec() != QDialog::Accepted)

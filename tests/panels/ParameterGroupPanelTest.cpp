@@ -131,6 +131,20 @@ private slots:
         QVERIFY(prompts.messages().empty());
     }
 
+    void theDialogShowsNoValueTheRelayHasNotGiven() {
+        fixture_->select(0, PanelKind::GroupParameters, 8);
+        const ParameterDescriptor* descriptor = panel_->parameterList()->rowData(1);
+        QVERIFY(descriptor);
+        QCOMPARE(record(0).parameterState(numberToRow[descriptor->number]).status, ParameterStatus::NotRead);
+        QString shownRealValue;
+        whenModalDialogShows([&](QDialog& dialog) {
+            shownRealValue = dialog.findChild<QLineEdit*>("control1004")->text();
+            dialog.reject();
+        });
+        panel_->OnListItemActivate(1);
+        QCOMPARE(shownRealValue, QStringLiteral("не считан"));
+    }
+
     void cancelWritesNothingButRefreshes() {
         fixture_->select(0, PanelKind::GroupParameters, 8);
         // With another panel showing, only the edit handler refreshes the group panel.
