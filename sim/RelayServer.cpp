@@ -14,8 +14,9 @@ constexpr int kWriteStallMs = 1000;           // a reader that takes nothing for
 constexpr unsigned long kTimerSlackNs = 1000; // byte pacing at 115200 baud needs waits of 95 us
 } // namespace
 
-RelayServer::RelayServer(RelayDevice& device, const SimOptions& options, SerialLine line)
-    : device_(device), options_(options), line_(std::move(line)), thread_([this] { run(); }) {}
+RelayServer::RelayServer(RelayDevice& device, const SimOptions& options, SerialLine line, ReplyObserver observer)
+    : device_(device), options_(options), line_(std::move(line)), observer_(std::move(observer)),
+      thread_([this] { run(); }) {}
 
 RelayServer::~RelayServer() { stop(); }
 
@@ -117,29 +118,50 @@ bool RelayServer::sendReply(const RequestBytes& reply) {
         line_.dropClient();
         return false;
     }
-    if (options_.wireTime)
-        return sendPaced(reply, Clock::now());
-    const std::size_t half = options_.splitMs > 0 ? reply.size() / 2 : reply.size();
-    if (!writeAll(reply.data(), half))
-        return false;
-    if (half == reply.size())
-        return true;
-    if (!stop_.sleepUntil(Clock::now() + std::chrono::milliseconds(options_.splitMs)))
-        return false;
-    return writeAll(reply.data() + half, reply.size() - half);
+    ReplyTimer timer;
+    if (options_.wireTime) {
+        if (!sendPaced(reply, Clock::now(), timer))
+            return false;
+    } else {
+        const std::size_t half = options_.splitMs > 0 ? reply.size() / 2 : reply.size();
+        if (!writeTimed(reply.data(), half, timer))
+            return false;
+        if (half < reply.size()) {
+            if (!stop_.sleepUntil(Clock::now() + std::chrono::milliseconds(options_.splitMs)) ||
+                !writeTimed(reply.data() + half, reply.size() - half, timer))
+                return false;
+        }
+    }
+    if (observer_)
+        observer_(timer.timing);
+    return true;
 }
 
 // One byte per character time from `start`, the split pause after the first half.
-bool RelayServer::sendPaced(const RequestBytes& reply, Clock::time_point start) {
+bool RelayServer::sendPaced(const RequestBytes& reply, Clock::time_point start, ReplyTimer& timer) {
     const std::size_t half = reply.size() / 2;
     Clock::time_point due = start;
     for (std::size_t i = 0; i < reply.size(); ++i) {
         if (i == half && options_.splitMs > 0)
             due += std::chrono::milliseconds(options_.splitMs);
-        if (!stop_.sleepUntil(due) || !writeAll(&reply[i], 1))
+        if (!stop_.sleepUntil(due) || !writeTimed(&reply[i], 1, timer))
             return false;
         due += characterTime();
     }
+    return true;
+}
+
+bool RelayServer::writeTimed(const std::uint8_t* bytes, std::size_t count, ReplyTimer& timer) {
+    const Clock::time_point start = Clock::now();
+    if (!writeAll(bytes, count))
+        return false;
+    const Clock::time_point end = Clock::now();
+    if (!timer.started)
+        timer.timing.firstByteWritten = end;
+    else
+        timer.timing.longestPause = std::max(timer.timing.longestPause, end - timer.previousStart);
+    timer.started = true;
+    timer.previousStart = start;
     return true;
 }
 

@@ -2,10 +2,12 @@
 // the requests, and sends each reply with the line's timing (request wire
 // time, reply delay, byte pacing, the split pause). On a TCP line it serves
 // one client after another and can drop a connection in the middle of a
-// reply (SimOptions::tcpDropAfter).
+// reply (SimOptions::tcpDropAfter). Each reply written whole is reported to
+// the observer, if any.
 #pragma once
 
 #include "sim/RelayDevice.h"
+#include "sim/ReplyTiming.h"
 #include "sim/SerialLine.h"
 #include "sim/StopEvent.h"
 
@@ -15,7 +17,7 @@
 
 class RelayServer {
 public:
-    RelayServer(RelayDevice& device, const SimOptions& options, SerialLine line);
+    RelayServer(RelayDevice& device, const SimOptions& options, SerialLine line, ReplyObserver observer = {});
     ~RelayServer(); // stops
     RelayServer(const RelayServer&) = delete;
     RelayServer& operator=(const RelayServer&) = delete;
@@ -31,8 +33,16 @@ private:
     bool dropsThisReply();
     void serve(const RequestBytes& request);
     void noteIncomplete(const RequestFramer& framer);
+    struct ReplyTimer {
+        ReplyTiming timing;
+        bool started = false;
+        Clock::time_point previousStart;
+    };
+
     bool sendReply(const RequestBytes& reply);
-    bool sendPaced(const RequestBytes& reply, Clock::time_point start);
+    bool sendPaced(const RequestBytes& reply, Clock::time_point start, ReplyTimer& timer);
+    // writeAll, noting the write's start and end in `timer`.
+    bool writeTimed(const std::uint8_t* bytes, std::size_t count, ReplyTimer& timer);
     bool writeAll(const std::uint8_t* bytes, std::size_t count);
     Clock::duration characterTime() const;
     Clock::duration silenceTime() const;
@@ -40,6 +50,7 @@ private:
     RelayDevice& device_;
     const SimOptions options_;
     SerialLine line_;
+    const ReplyObserver observer_;
     StopEvent stop_;
     long incompleteSeen_ = 0;
     long tcpReplies_ = 0;

@@ -26,7 +26,7 @@ bool SimulatedRelay::start(const std::function<bool(SerialLine&)>& open) {
     if (!open(line))
         return false;
     path_ = line.path();
-    server_ = std::make_unique<RelayServer>(*device_, options_, std::move(line));
+    server_ = std::make_unique<RelayServer>(*device_, options_, std::move(line), observer_);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // line, on a thread of its own; tests run it in-process.
 #pragma once
 
+#include "sim/ReplyTiming.h"
 #include "sim/SimOptions.h"
 
 #include <array>
@@ -39,6 +40,10 @@ public:
     bool isRunning() const;
     void stop();
 
+    // Reports how each reply went out (see ReplyTiming.h); takes effect at
+    // the next start.
+    void setReplyObserver(ReplyObserver observer) { observer_ = std::move(observer); }
+
     // Stop/resume answering; the line stays open and requests are still read.
     void setSilent(bool silent);
 
@@ -55,6 +60,7 @@ private:
     SimOptions options_;
     std::string path_;
     std::string error_;
+    ReplyObserver observer_;
     std::unique_ptr<RelayDevice> device_;
     std::unique_ptr<RelayServer> server_;
 };

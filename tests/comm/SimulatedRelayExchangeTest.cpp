@@ -2,7 +2,11 @@
 // without the pacing of a real line.
 #include "PortFixture.h"
 #include "comm/ModbusFrames.h"
+#include "comm/PortContext.h"
 #include "sim/SimulatedRelay.h"
+
+#include <mutex>
+#include <vector>
 
 namespace {
 class RelayExchange : public ::testing::TestWithParam<bool> { // wire time on or off
@@ -59,38 +63,83 @@ TEST_P(RelayExchange, PollsStateAndAnalogAndRoundTripsAParameter) {
     EXPECT_EQ(finished[3].reply[65], 0xFE);
 }
 
+// When each request went out and how each reply came back, in order.
+struct ExchangeTimes {
+    std::mutex lock;
+    std::vector<double> handedOverMs;
+    std::vector<ReplyTiming> replies;
+};
+
+double steadyMs(std::chrono::steady_clock::time_point at) {
+    return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
+}
+
+// Whether the line kept to what the reader must cope with: the first byte
+// within the reader's window (hand-over 4 ms, reply delay 8 ms, then 4 ms for
+// a first byte) and no pause of 40 ms or more inside the reply.
+bool withinReaderLimits(double handedOverMs, const ReplyTiming& reply) {
+    return steadyMs(reply.firstByteWritten) - handedOverMs < kWriterHandOverMs + kReplyDelayMs + kReplySilenceMs &&
+           reply.longestPause < std::chrono::milliseconds(kPartialReplySilenceMs);
+}
+
 // A relay behind a converter that pauses in the middle of each reply, at
-// the pace of a real 9600 baud line: every reply still arrives whole.
+// the pace of a real 9600 baud line: every reply still arrives whole. A reply
+// the loaded machine itself held past the reader's limits (the simulator's
+// thread stalled) proves nothing either way, so such a run is made again.
 TEST(RelayExchangeSplit, RepliesPausedUpToThirtyMillisecondsMidwayArriveWhole) {
     for (int splitMs : {10, 30}) {
-        SimOptions options;
-        options.wireTime = true;
-        options.splitMs = splitMs;
-        SimulatedRelay relay(options);
-        ASSERT_TRUE(relay.startPty()) << relay.lastError();
-        relay.setParameter(0x20, 0x5C);
-        relay.setAnalogValue(31, -2);
-        ScopedScriptedPrompts prompts;
-        SerialPort port(1, 0);
-        port.setDevicePath(relay.ptyPath());
-        OutcomeLog::instance().clear();
-        ModbusTransaction read, state, analog;
-        makeRecordedTransaction(read, 1, TransactionKind::ReadParameter, 0x20);
-        makeRecordedTransaction(state, 2, TransactionKind::ReadState);
-        makeRecordedTransaction(analog, 3, TransactionKind::ReadAnalogValues);
-        port.enqueueOneShot(&read);
-        port.addCyclic(&state);
-        port.addCyclic(&analog);
-        ASSERT_TRUE(port.openPort());
-        ASSERT_TRUE(OutcomeLog::instance().waitForFinished(5));
-        port.closePort();
+        bool undisturbed = false;
+        for (int attempt = 1; attempt <= 5 && !undisturbed; ++attempt) {
+            SimOptions options;
+            options.wireTime = true;
+            options.splitMs = splitMs;
+            SimulatedRelay relay(options);
+            ExchangeTimes times;
+            relay.setReplyObserver([&](const ReplyTiming& reply) {
+                std::lock_guard<std::mutex> hold(times.lock);
+                times.replies.push_back(reply);
+            });
+            ASSERT_TRUE(relay.startPty()) << relay.lastError();
+            relay.setParameter(0x20, 0x5C);
+            relay.setAnalogValue(31, -2);
+            ScopedScriptedPrompts prompts;
+            SerialPort port(1, 0);
+            port.setDevicePath(relay.ptyPath());
+            port.setTraceSink([&](const PortTraceEvent& event) {
+                if (event.kind != PortTraceKind::RequestSent)
+                    return;
+                std::lock_guard<std::mutex> hold(times.lock);
+                times.handedOverMs.push_back(event.timeMs);
+            });
+            OutcomeLog::instance().clear();
+            ModbusTransaction read, state, analog;
+            makeRecordedTransaction(read, 1, TransactionKind::ReadParameter, 0x20);
+            makeRecordedTransaction(state, 2, TransactionKind::ReadState);
+            makeRecordedTransaction(analog, 3, TransactionKind::ReadAnalogValues);
+            port.enqueueOneShot(&read);
+            port.addCyclic(&state);
+            port.addCyclic(&analog);
+            ASSERT_TRUE(port.openPort());
+            ASSERT_TRUE(OutcomeLog::instance().waitForFinished(5));
+            port.closePort();
+            relay.stop();
 
-        const auto finished = OutcomeLog::instance().finished();
-        for (std::size_t i = 0; i < 5; ++i)
-            ASSERT_EQ(finished[i].outcome, Outcome::Reply) << splitMs << " ms, transaction " << i;
-        EXPECT_EQ(finished[0].reply[4], 0x5C);
-        EXPECT_EQ(finished[2].reply.size(), 68u);
-        EXPECT_EQ(finished[2].reply[65], 0xFE);
+            const auto finished = OutcomeLog::instance().finished();
+            undisturbed = true;
+            for (std::size_t i = 0; i < 5; ++i) {
+                if (i < times.replies.size() && withinReaderLimits(times.handedOverMs.at(i), times.replies[i]))
+                    ASSERT_EQ(finished[i].outcome, Outcome::Reply)
+                        << splitMs << " ms, attempt " << attempt << ", transaction " << i;
+                else
+                    undisturbed = false;
+            }
+            if (undisturbed) {
+                EXPECT_EQ(finished[0].reply[4], 0x5C);
+                EXPECT_EQ(finished[2].reply.size(), 68u);
+                EXPECT_EQ(finished[2].reply[65], 0xFE);
+            }
+        }
+        EXPECT_TRUE(undisturbed) << splitMs << " ms: in every run the machine held a reply past the reader's limits";
     }
 }
 
