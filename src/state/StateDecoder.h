@@ -25,6 +25,11 @@ inline constexpr int kStateItemCount = 8;
 // The number of state items a record shows: 8.
 int stateItemCount();
 
+// The currents are scaled by parameters 0x30, 0x31 and 0x32; until the relay
+// has given all three in this connection (read, or written and confirmed),
+// a current's value names those still missing ("не считаны П30, П31, П32")
+// instead of a number.
+//
 // All four texts are cleared first. For codes 0..7 the name and value are
 // filled and the result is true (identifier and note stay empty); any other
 // code leaves every text empty and returns false.

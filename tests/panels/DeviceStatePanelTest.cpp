@@ -20,11 +20,12 @@ class DeviceStatePanelTest : public QObject {
     DeviceStatePanel* panel_ = nullptr;
 
     DeviceRecord& record(int device) { return fixture_->document.devices[static_cast<std::size_t>(device)]; }
-    // A current limit of 100 A, so that a full-scale word reads 100 A.
+    // A current limit of 100 A read from the relay, so that a full-scale
+    // word reads 100 A.
     void setCurrentLimit(int device) {
-        record(device).setParameterValue(numberToRow[0x30], 1);
-        record(device).setParameterValue(numberToRow[0x31], 0);
-        record(device).setParameterValue(numberToRow[0x32], 0);
+        storeParameterReply(record(device), 0x30, 1);
+        storeParameterReply(record(device), 0x31, 0);
+        storeParameterReply(record(device), 0x32, 0);
     }
 
 private slots:
@@ -49,7 +50,7 @@ private slots:
             QCOMPARE(list->cellText(row, 3), QString());
         }
         for (int row = 0; row < 4; ++row)
-            QCOMPARE(list->cellText(row, 2), QStringLiteral("0 A"));
+            QCOMPARE(list->cellText(row, 2), QStringLiteral("не считаны П30, П31, П32"));
         QCOMPARE(list->cellText(4, 2), QStringLiteral("Норма"));
         QCOMPARE(list->cellText(5, 2), QStringLiteral("Не работает"));
         QCOMPARE(list->cellText(6, 2), QStringLiteral("0 часов"));
@@ -78,7 +79,7 @@ private slots:
         // Another device's state node refills the list with that device's items.
         fixture_->select(6, PanelKind::State);
         QCOMPARE(list->rowCount(), 8);
-        QCOMPARE(list->cellText(1, 2), QStringLiteral("0 A"));
+        QCOMPARE(list->cellText(1, 2), QStringLiteral("не считаны П30, П31, П32"));
         QCOMPARE(list->cellText(5, 2), QStringLiteral("Не работает"));
     }
 

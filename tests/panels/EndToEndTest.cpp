@@ -206,9 +206,11 @@ private slots:
         QVERIFY(readAll(prompts));
         QVERIFY(valuesMatchRelay(app_->record(1), *second));
         QCOMPARE(int(app_->record(0).values().parameter(0)), 0);
-        for (int number : {0x30, 0x31, 0x32})
-            app_->record(0).setParameterValue(numberToRow[number], first->parameter(number));
+        // Scaled only once the relay has given the limit and the decimal code.
         app_->selectNode(0, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(stateList().cellText(1, 2), QStringLiteral("не считаны П30, П31, П32"), kTimeoutMs);
+        for (int number : {0x30, 0x31, 0x32})
+            QVERIFY(app_->record(0).readParameter(number));
 
         QTRY_COMPARE_WITH_TIMEOUT(stateList().cellText(1, 2), QStringLiteral("100.0 A"), kTimeoutMs);
         app_->selectNode(1, 1);

@@ -1,5 +1,7 @@
 #include "ViewFixture.h"
 
+#include "comm/ModbusFrames.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
@@ -57,6 +59,13 @@ void storeStateReply(DeviceRecord& record, int byteIndex, std::uint8_t value) {
     for (int k = 0; k < 32; ++k)
         reply.reply[2 + k] = values.stateBytes[static_cast<std::size_t>(k)];
     reply.reply[2 + byteIndex] = value;
+    record.storeReply(reply);
+}
+
+void storeParameterReply(DeviceRecord& record, int number, std::uint8_t value) {
+    ModbusTransaction& reply = record.transaction(TransactionKind::ReadParameter);
+    reply.request[kRegisterLowOffset] = static_cast<std::uint8_t>(number);
+    reply.reply[kReadValueLowOffset] = value;
     record.storeReply(reply);
 }
 

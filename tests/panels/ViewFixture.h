@@ -31,8 +31,10 @@ public:
 // Runs `act` on the next modal dialog once it shows (polling for up to 5 s).
 void whenModalDialogShows(std::function<void(QDialog&)> act);
 
-// Stores a state or analog reply into a record as the scheduler would.
+// Stores a state, analog or parameter reply into a record as the scheduler
+// would.
 void storeStateReply(DeviceRecord& record, int byteIndex, std::uint8_t value);
+void storeParameterReply(DeviceRecord& record, int number, std::uint8_t value);
 void storeAnalogReply(DeviceRecord& record, const std::array<std::int16_t, 32>& words);
 
 // Pixels of `image` inside `area` whose colour is within `tolerance` of

@@ -7,8 +7,11 @@
 
 namespace {
 
-void setParameter(DeviceValues& values, int number, std::uint8_t byte) {
+// A parameter as the relay gave it.
+void setParameter(DeviceValues& values, int number, std::uint8_t byte,
+                  ParameterStatus status = ParameterStatus::Read) {
     values.parameterValues[numberToRow[number]] = byte;
+    values.parameterStates[numberToRow[number]].status = status;
 }
 
 void setWord(DeviceValues& values, int index, std::uint16_t word) {
@@ -83,9 +86,39 @@ TEST(StateCurrents, EachItemReadsItsOwnAnalogWord) {
         DeviceValues values;
         setParameter(values, 0x30, 9);
         setParameter(values, 0x31, 99);
+        setParameter(values, 0x32, 0);
         setWord(values, 3 + lit, 32767);
         for (int item = 0; item < 4; ++item)
             EXPECT_EQ(valueOf(values, items[item]), item == lit ? "999 A" : "0 A") << lit << " " << item;
+    }
+}
+
+// The limit and the decimal-point code count only as the relay gave them:
+// until then no current is shown as a number, whatever the memory holds.
+TEST(StateCurrents, NameTheScaleParametersTheRelayHasNotGiven) {
+    using S = ParameterStatus;
+    const struct {
+        S hundreds, units, decimalCode;
+        const char* expected;
+    } cases[] = {
+        {S::Read, S::Read, S::Read, "250 A"},
+        {S::Written, S::Read, S::Written, "250 A"},
+        {S::NotRead, S::NotRead, S::NotRead, "не считаны П30, П31, П32"},
+        {S::Read, S::Read, S::NotRead, "не считан П32"},
+        {S::Loaded, S::Read, S::Read, "не считан П30"},
+        {S::Read, S::Edited, S::ReadFailed, "не считаны П31, П32"},
+        {S::WriteFailed, S::Read, S::Read, "не считан П30"},
+    };
+    for (const auto& c : cases) {
+        DeviceValues values;
+        setParameter(values, 0x30, 5, c.hundreds);
+        setParameter(values, 0x31, 0, c.units);
+        setParameter(values, 0x32, 0, c.decimalCode);
+        for (int word = 3; word <= 6; ++word)
+            setWord(values, word, 16384);
+        for (StateItem item :
+             {StateItem::PhaseCurrentA, StateItem::PhaseCurrentB, StateItem::PhaseCurrentC, StateItem::AverageCurrent})
+            EXPECT_EQ(valueOf(values, item), c.expected) << static_cast<int>(item);
     }
 }
 
@@ -161,9 +194,10 @@ TEST(StateMotorCounters, JoinLowAndHighWordsAsUnsigned32BitCounts) {
     }
 }
 
-TEST(StateItems, ANeverConnectedRecordShowsZerosNormalAndNoLink) {
+TEST(StateItems, ANeverConnectedRecordShowsNoCurrentsNormalAndNoLink) {
     const DeviceValues values;
-    const char* expected[] = {"0 A",   "0 A",         "0 A",     "0 A",
+    const char* noScale = "не считаны П30, П31, П32";
+    const char* expected[] = {noScale, noScale,       noScale,   noScale,
                               "Норма", "Не работает", "0 часов", "0 дней 0 час 0 мин 0 сек (0 сек)"};
     for (int code = 0; code < 8; ++code)
         EXPECT_EQ(valueOf(values, static_cast<StateItem>(code)), expected[code]) << code;
