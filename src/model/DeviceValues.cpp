@@ -12,5 +12,6 @@ ScopeReadings DeviceValues::scopeReadings() const {
     std::copy_n(stateBytes.begin(), readings.stateBytes.size(), readings.stateBytes.begin());
     readings.currentScaleHundreds = parameter(0x30);
     readings.currentScaleOnes = parameter(0x31);
+    readings.currentScaleKnown = parameterState(0x30).onRelay() && parameterState(0x31).onRelay();
     return readings;
 }

@@ -71,6 +71,7 @@ void applyBlock(const Block& block, ScopeTrace& trace) {
     trace.startTime = static_cast<std::int64_t>(readLittle(block.data() + kStartTimeAt, 8));
     trace.decimals = i32At(block, kDecimalsAt);
     trace.units = decodeUnitsField(std::span<const std::uint8_t, kUnitsSize>(block.data() + kUnitsAt, kUnitsSize));
+    trace.scaleKnown = true; // the file's scale is taken as given
 }
 
 // Reads `count` samples in chunks; only an enabled trace keeps them.

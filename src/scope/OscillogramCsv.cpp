@@ -45,6 +45,8 @@ std::string csvField(const std::string& text) {
 
 std::string columnTitle(int k, const ScopeTrace& trace) {
     std::string title = "Луч " + std::to_string(k + 1) + ": " + signalSourceName(signalNumberOf(trace.source));
+    if (!trace.scaleKnown)
+        return csvField(title + " [предел не считан]");
     const std::string units = trimmed(trace.units);
     return csvField(units.empty() ? title : title + " [" + units + "]");
 }
@@ -86,7 +88,8 @@ std::string oscillogramCsv(const ScopeTraces& traces, int divisor) {
         for (int k : columns) {
             const ScopeTrace& trace = traces[static_cast<std::size_t>(k)];
             csv += ",";
-            if (i < trace.buffer.size())
+            // Without its scale a sample has no value in units: the cell stays empty.
+            if (i < trace.buffer.size() && trace.scaleKnown)
                 csv += valueText(trace, i);
         }
         csv += "\n";

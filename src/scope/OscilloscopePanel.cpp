@@ -282,8 +282,10 @@ void OscilloscopePanel::storeSettings() {
         trace.source = row.sourceList->currentIndex();
         // The position in the low 16 bits, as the up-down control reports it.
         trace.offset = static_cast<std::uint16_t>(row.offsetSpin->position());
-        if (up)
+        if (up) {
             readSignal(readings, signalNumberOf(trace.source), trace.fullScale, trace.decimals, trace.units);
+            trace.scaleKnown = signalScaleKnown(readings, signalNumberOf(trace.source));
+        }
     }
     scope.gridStepIndex = static_cast<std::uint8_t>(gridStepList_->currentIndex());
     scope.recordLengthIndex = static_cast<std::uint8_t>(recordLengthList_->currentIndex());
@@ -307,7 +309,7 @@ void OscilloscopePanel::loadSettings() {
         traceColours_[static_cast<std::size_t>(k)] = trace.colour;
         row.sourceList->setCurrentIndex(trace.source < row.sourceList->count() ? trace.source : -1);
         row.offsetSpin->setPosition(trace.offsetPosition()); // not a user's step
-        showScaleText(k, trace.fullScale, trace.decimals, trace.units);
+        showScaleText(k, trace.fullScale, trace.decimals, trace.units, trace.scaleKnown);
         if (trace.enabled)
             setScrollRange(trace.buffer.size());
     }
@@ -321,9 +323,9 @@ void OscilloscopePanel::loadSettings() {
 }
 
 void OscilloscopePanel::showScaleText(int trace, std::int32_t fullScale, std::int32_t decimals,
-                                      const std::string& units) {
+                                      const std::string& units, bool known) {
     QLineEdit* field = rows_[static_cast<std::size_t>(trace)].scaleField;
-    const QString text = scaleText(fullScale, decimals, units);
+    const QString text = known ? scaleText(fullScale, decimals, units) : QStringLiteral("не считан");
     if (field->text() != text)
         field->setText(text);
 }
@@ -368,8 +370,9 @@ void OscilloscopePanel::refreshControls() {
             std::int32_t fullScale = 0;
             std::int32_t decimals = 0;
             std::string units;
-            readSignal(readings, signalNumberOf(row.sourceList->currentIndex()), fullScale, decimals, units);
-            showScaleText(k, fullScale, decimals, units);
+            const std::uint8_t number = signalNumberOf(row.sourceList->currentIndex());
+            readSignal(readings, number, fullScale, decimals, units);
+            showScaleText(k, fullScale, decimals, units, signalScaleKnown(readings, number));
         }
     }
     storeSettings();

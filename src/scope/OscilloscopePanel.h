@@ -120,7 +120,8 @@ private:
 
     DeviceRecord& record() const;
     bool connected() const;
-    void showScaleText(int trace, std::int32_t fullScale, std::int32_t decimals, const std::string& units);
+    // "не считан" instead of a number while the scale is not known.
+    void showScaleText(int trace, std::int32_t fullScale, std::int32_t decimals, const std::string& units, bool known);
     void setActiveChecked(int trace, bool checked);
     void setScrollRange(int maximum);
     void setScrollPosition(int position);

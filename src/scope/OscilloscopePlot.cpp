@@ -321,7 +321,8 @@ void OscilloscopePlot::drawValueLabels(QPainter& dc, const PlotSettings& setting
         drawFilledRect(dc, 140, 460 + 25 * k, 160, 480 + 25 * k, colour);
         dc.setPen(colourFromBgr(colour));
         const ScopeTrace& trace = scope.traces[index];
-        if (!trace.enabled || !trace.active)
+        // No value labels for a scale the relay has not given.
+        if (!trace.enabled || !trace.active || !trace.scaleKnown)
             continue;
         // Each label centred on its grid line, kept inside the strip.
         dc.setClipRect(strip);

@@ -31,8 +31,10 @@ int recordLengthMinutes(int row) { return row >= 0 && row < kRecordLengthCount ?
 int recordLengthTicks(int row) { return recordLengthMinutes(row) * kTicksPerMinute; }
 
 void storeSignalScales(ScopeTraces& traces, const ScopeReadings& readings) {
-    for (ScopeTrace& trace : traces)
+    for (ScopeTrace& trace : traces) {
         readSignal(readings, signalNumberOf(trace.source), trace.fullScale, trace.decimals, trace.units);
+        trace.scaleKnown = signalScaleKnown(readings, signalNumberOf(trace.source));
+    }
 }
 
 bool acquisitionTick(ScopeState& scope, const ScopeReadings& readings, int divisor, int limitTicks) {

@@ -16,4 +16,7 @@ struct ScopeReadings {
     // The current's full scale is hundreds x 100 + ones, in amperes.
     std::uint8_t currentScaleHundreds = 0; // parameter 0x30
     std::uint8_t currentScaleOnes = 0;     // parameter 0x31
+    // Whether the relay gave both in this connection (read, or written and
+    // confirmed); until then the current's full scale is not known.
+    bool currentScaleKnown = false;
 };

@@ -22,11 +22,15 @@ std::int64_t defaultTraceStartTime();
 
 struct ScopeTrace {
     bool enabled = false;
-    bool active = false;                    // the highlighted trace
-    std::int32_t source = 0;                // SignalSource number 0..8
-    std::int32_t offset = 0;                // half grid divisions; only the low 16 bits count, signed
-    std::int32_t fullScale = 0;             // the value of 10000 sample units, in units of the last decimal
-    std::int32_t decimals = 0;              // 0..3; only the low byte counts
+    bool active = false;        // the highlighted trace
+    std::int32_t source = 0;    // SignalSource number 0..8
+    std::int32_t offset = 0;    // half grid divisions; only the low 16 bits count, signed
+    std::int32_t fullScale = 0; // the value of 10000 sample units, in units of the last decimal
+    std::int32_t decimals = 0;  // 0..3; only the low byte counts
+    // False while the relay has not given a current source's full scale
+    // (fullScale is then 0 and means nothing). Not kept in the oscillogram
+    // file: a loaded recording's scale counts as given.
+    bool scaleKnown = true;
     std::string units = kDefaultTraceUnits; // UTF-8
     std::uint32_t colour = kDefaultTraceColour;
     std::int64_t startTime = defaultTraceStartTime(); // seconds since 1970 UTC

@@ -64,6 +64,10 @@ std::int16_t readSignalSample(const ScopeReadings& readings, std::uint8_t number
     return 0;
 }
 
+bool signalScaleKnown(const ScopeReadings& readings, std::uint8_t number) {
+    return number > static_cast<std::uint8_t>(SignalSource::AverageCurrent) || readings.currentScaleKnown;
+}
+
 std::int16_t readSignal(const ScopeReadings& readings, std::uint8_t number, std::int32_t& fullScale,
                         std::int32_t& decimals, std::string& units) {
     units.clear();

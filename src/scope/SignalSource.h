@@ -30,6 +30,10 @@ std::string signalSourceName(std::uint8_t number);
 // The sample of source `number`, and its scale: full scale, decimals and unit
 // text (UTF-8). The outputs are cleared first; a number above 8 yields 0 and
 // leaves them cleared.
+// False for a current source while the relay has not given the current's
+// full scale (ScopeReadings::currentScaleKnown): readSignal's full scale of
+// 0 then stands for nothing.
+bool signalScaleKnown(const ScopeReadings& readings, std::uint8_t number);
 std::int16_t readSignal(const ScopeReadings& readings, std::uint8_t number, std::int32_t& fullScale,
                         std::int32_t& decimals, std::string& units);
 // The sample alone, as readSignal computes it.

@@ -7,6 +7,8 @@
 #include "shell/DeviceCommands.h"
 #include "shell/FileErrorReport.h"
 
+#include <algorithm>
+
 namespace {
 constexpr const char* kLoadFilter = "Parameter Files (*.osc)|*.osc";
 constexpr const char* kSaveFilter = "Oscillograph Files (*.osc)|*.osc";
@@ -64,8 +66,17 @@ void runSaveOscillogramFile(CMainFrame& frame) {
         return;
     // Every failed save is reported: a silent one would pass for success.
     const OscillogramFileResult result = record->saveOscillogramFile(*path);
-    if (!result.ok())
+    if (!result.ok()) {
         reportOscillogramFileError(FileAccess::Writing, *path, result);
+        return;
+    }
+    // A current recorded before the relay gave its full scale goes into the
+    // file with a scale of 0; the file must not pass for a scaled one.
+    const auto& traces = record->scope.traces;
+    if (std::any_of(traces.begin(), traces.end(), [](const ScopeTrace& t) { return t.enabled && !t.scaleKnown; }))
+        prompts().showMessage({"Осциллограмма сохранена без предела измерения тока: параметры П30 и П31 не считаны", "",
+                               MessageIcon::Warning, MessageButtons::Ok,
+                               "Шкала тока в файле равна 0. Считайте параметры и сохраните осциллограмму снова."});
 }
 
 void installOscillogramFileCommands(DeviceCommands& commands) {

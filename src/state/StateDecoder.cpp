@@ -53,21 +53,15 @@ std::uint32_t analogCounter(const DeviceValues& values, int lowWord) {
     return static_cast<std::uint32_t>(analogWord(values, lowWord + 1)) << 16 | analogWord(values, lowWord);
 }
 
-// A parameter the relay gave in this connection (read, or written and
-// confirmed). A value loaded from a file or edited here need not be the
-// relay's, and the relay scales its currents by its own.
-bool givenByRelay(const DeviceValues& values, int number) {
-    const ParameterStatus status = values.parameterState(number).status;
-    return status == ParameterStatus::Read || status == ParameterStatus::Written;
-}
-
 // Without the limit and the decimal-point code no current can be told: the
 // text names the parameters still to be read instead of showing a number.
 std::string missingScaleText(const DeviceValues& values) {
     std::string missing;
     int count = 0;
     for (int number : {kLimitHundreds, kLimitUnits, kDecimalPointCode}) {
-        if (givenByRelay(values, number))
+        // A value loaded from a file or edited here need not be the relay's,
+        // and the relay scales its currents by its own.
+        if (values.parameterState(number).onRelay())
             continue;
         char name[16];
         std::snprintf(name, sizeof name, "П%02X", number);

@@ -34,4 +34,23 @@ TEST(DeviceValues, ScopeReadingsCarryTheLinkWordsStateBytesAndCurrentScale) {
     EXPECT_EQ(units, "A");
 }
 
+// The current's scale counts only as the relay gave both parameters.
+TEST(DeviceValues, TheCurrentScaleIsKnownOnceTheRelayGaveBothParameters) {
+    using S = ParameterStatus;
+    const struct {
+        S hundreds, ones;
+        bool known;
+    } cases[] = {
+        {S::Read, S::Read, true},           {S::Written, S::Read, true},      {S::NotRead, S::NotRead, false},
+        {S::Read, S::NotRead, false},       {S::Loaded, S::Read, false},      {S::Read, S::Edited, false},
+        {S::ReadFailed, S::Written, false}, {S::Read, S::WriteFailed, false},
+    };
+    for (const auto& c : cases) {
+        DeviceValues values;
+        values.parameterStates[numberToRow[0x30]].status = c.hundreds;
+        values.parameterStates[numberToRow[0x31]].status = c.ones;
+        EXPECT_EQ(values.scopeReadings().currentScaleKnown, c.known) << int(c.hundreds) << " " << int(c.ones);
+    }
+}
+
 } // namespace

@@ -117,6 +117,35 @@ private slots:
         QVERIFY(prompts.messages().empty());
     }
 
+    // A current recorded before the relay gave its full scale is saved with a
+    // scale of 0, and the user is told so; a scaled one is saved silently.
+    void savingACurrentWithoutItsScaleWarns() {
+        ScopedScriptedPrompts prompts;
+        ScopeTraces traces = sampleTraces(1);
+        traces[2].scaleKnown = false; // disabled: not in question
+        app_->record(0).scope.traces = traces;
+        prompts.queueSaveFile(filePath("scaled.osc"));
+        run(CommandId::SaveOscillogramFile);
+        QVERIFY(prompts.messages().empty());
+
+        traces[0].scaleKnown = false;
+        traces[0].fullScale = 0;
+        app_->record(0).scope.traces = traces;
+        prompts.queueSaveFile(filePath("unscaled.osc"));
+        run(CommandId::SaveOscillogramFile);
+        QCOMPARE(prompts.messages().size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(prompts.messages()[0].text),
+                 QStringLiteral("Осциллограмма сохранена без предела измерения тока: параметры П30 и П31 не считаны"));
+        QFile file(QString::fromStdString(filePath("unscaled.osc")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), fileBytes(traces)); // the file itself is as ever
+
+        // A loaded file's scale counts as given.
+        prompts.queueOpenFile(filePath("unscaled.osc"));
+        run(CommandId::LoadOscillogramFile);
+        QVERIFY(app_->record(0).scope.traces[0].scaleKnown);
+    }
+
     void eachDeviceStartsAtItsOwnFile() {
         ScopedScriptedPrompts prompts;
         prompts.queueSaveFile(filePath("zero.osc"));

@@ -122,6 +122,29 @@ private slots:
         QVERIFY(prompts.messages().empty());
     }
 
+    // A current recorded before the relay gave its full scale has no values
+    // in amperes: its column says so and its cells stay empty.
+    void csvLeavesACurrentWithoutItsScaleEmpty() {
+        ScopedScriptedPrompts prompts;
+        ScopeTraces traces = recordedTraces();
+        traces[0].scaleKnown = false;
+        traces[0].fullScale = 0;
+        app_->record(0).scope.traces = traces;
+        const std::string csv = filePath("unscaled.csv");
+        prompts.queueSaveFile(csv);
+        action(CommandId::ExportOscillogramCsv)->trigger();
+        const QList<QByteArray> lines = fileBytes(csv).split('\n');
+        QCOMPARE(lines.size(), 1 + 80 + 1);
+        QCOMPARE(lines[0], QByteArray("time,Луч 1: Ток фазы A [предел не считан],Луч 2: Аналог. выход [%],"
+                                      "Луч 4: Ток фазы A [кВт]"));
+        for (int i = 0; i < 80; ++i) {
+            const QList<QByteArray> fields = lines[1 + i].split(',');
+            QCOMPARE(fields.size(), 4);
+            QVERIFY(fields[1].isEmpty());
+            QCOMPARE(fields[2].isEmpty(), i >= 60);
+        }
+    }
+
     void pictureIsThePlotAsShownAndTwiceItsSize() {
         ScopedScriptedPrompts prompts;
         app_->record(1).scope.traces = recordedTraces();

@@ -167,6 +167,7 @@ TEST(ScopeAcquisition, SampleTickRunsEveryDeviceOnItsOwnSnapshotAndReportsLimits
 TEST(ScopeAcquisition, StoredScalesFollowEachTracesSource) {
     ScopeReadings values = connected();
     values.currentScaleHundreds = 4; // П30, the limit's hundreds
+    values.currentScaleKnown = true;
     ScopeTraces traces;
     const std::int32_t sources[] = {2, 4, 6, -1};
     for (int k = 0; k < kScopeTraceCount; ++k)
@@ -182,6 +183,15 @@ TEST(ScopeAcquisition, StoredScalesFollowEachTracesSource) {
     EXPECT_EQ(traces[2].units, "");
     EXPECT_EQ(traces[3].fullScale, 0);
     EXPECT_FALSE(traces[0].enabled); // disabled traces get their scale too
+    for (const ScopeTrace& trace : traces)
+        EXPECT_TRUE(trace.scaleKnown);
+
+    // Until the relay gives the limit only the current goes without a scale.
+    values.currentScaleKnown = false;
+    storeSignalScales(traces, values);
+    EXPECT_FALSE(traces[0].scaleKnown);
+    EXPECT_TRUE(traces[1].scaleKnown);
+    EXPECT_TRUE(traces[2].scaleKnown);
 }
 
 TEST(ScopeState, StartClearsAllFourBuffersAndStopKeepsTheSamples) {

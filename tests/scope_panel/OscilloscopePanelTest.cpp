@@ -108,11 +108,11 @@ class OscilloscopePanelTest : public QObject {
     }
     ScopeState& scope(int device) { return app_->record(device).scope; }
     void show(int device) { app_->selectNode(device, kOscilloscopeNode); }
-    // A link that answers, with a current measurement limit of 400 A.
+    // A link that answers, with a current measurement limit of 400 A read
+    // from the relay.
     void markConnected(int device) {
-        app_->record(device).setLinkState(1);
-        app_->record(device).setParameterValue(numberToRow[0x30], 4);
-        app_->record(device).setParameterValue(numberToRow[0x31], 0);
+        storeParameterReply(app_->record(device), 0x30, 4);
+        storeParameterReply(app_->record(device), 0x31, 0);
     }
 
 private slots:
@@ -386,6 +386,22 @@ private slots:
         QCOMPARE(row(0).scaleField->text(), QStringLiteral("123.4 A"));
         chooseRow(row(0).sourceList, 5);
         QCOMPARE(row(0).scaleField->text(), QStringLiteral("123.4 A"));
+
+        // Connected, with the limit only loaded from a file: the relay has not
+        // given it, so a current has no scale yet; the other sources have.
+        app_->record(0).setLinkState(1);
+        app_->record(0).setParameterValue(numberToRow[0x30], 4);
+        app_->record(0).setParameterValue(numberToRow[0x31], 0);
+        show(1);
+        show(0);
+        for (int source : {0, 3}) {
+            chooseRow(row(0).sourceList, source);
+            QCOMPARE(row(0).scaleField->text(), QStringLiteral("не считан"));
+            QVERIFY(!scope(0).traces[0].scaleKnown);
+        }
+        chooseRow(row(0).sourceList, 4);
+        QCOMPARE(row(0).scaleField->text(), QStringLiteral("100.00 %"));
+        QVERIFY(scope(0).traces[0].scaleKnown);
 
         markConnected(0);
         show(1);

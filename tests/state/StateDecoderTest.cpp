@@ -8,8 +8,7 @@
 namespace {
 
 // A parameter as the relay gave it.
-void setParameter(DeviceValues& values, int number, std::uint8_t byte,
-                  ParameterStatus status = ParameterStatus::Read) {
+void setParameter(DeviceValues& values, int number, std::uint8_t byte, ParameterStatus status = ParameterStatus::Read) {
     values.parameterValues[numberToRow[number]] = byte;
     values.parameterStates[numberToRow[number]].status = status;
 }
