@@ -45,6 +45,7 @@ void DeviceStatePanel::Refresh() {
     for (int code = 0; code < stateItemCount(); ++code)
         if (decodeStateItem(values, code, identifier, name, value, note)) {
             stateList_->SetCellText(code, ParameterListCtrl::kValueColumn, qtText(value));
+            stateList_->SetCellText(code, ParameterListCtrl::kNoteColumn, qtText(note));
             stateList_->setRowStale(code, stale && code != static_cast<int>(StateItem::LinkCondition));
         }
     stateList_->RedrawChangedRows();

@@ -72,9 +72,13 @@ std::string missingScaleText(const DeviceValues& values) {
     return (count == 1 ? "не считан " : "не считаны ") + missing;
 }
 
+bool isCurrent(int code) {
+    return code >= static_cast<int>(StateItem::PhaseCurrentA) && code <= static_cast<int>(StateItem::AverageCurrent);
+}
+
 std::string currentText(const DeviceValues& values, int phase) {
-    if (std::string missing = missingScaleText(values); !missing.empty())
-        return missing;
+    if (!missingScaleText(values).empty())
+        return "не считан";
     const std::int64_t raw = analogWord(values, kFirstCurrentWord + phase);
     const std::int64_t limit = values.parameter(kLimitHundreds) * 100 + values.parameter(kLimitUnits);
     // At most 25755 * 65535 / 32767 even for out-of-range parameter bytes.
@@ -154,7 +158,11 @@ bool decodeStateItem(const DeviceValues& values, int code, std::string& identifi
                      std::string& value, std::string& note) {
     identifier.clear();
     note.clear();
-    return decodeStateItem(values, code, name, value);
+    if (!decodeStateItem(values, code, name, value))
+        return false;
+    if (isCurrent(code))
+        note = missingScaleText(values);
+    return true;
 }
 
 bool decodeStateItem(const DeviceValues& values, int code, std::string& name, std::string& value) {

@@ -27,12 +27,12 @@ int stateItemCount();
 
 // The currents are scaled by parameters 0x30, 0x31 and 0x32; until the relay
 // has given all three in this connection (read, or written and confirmed),
-// a current's value names those still missing ("не считаны П30, П31, П32")
-// instead of a number.
+// a current's value is "не считан" instead of a number, and its note names
+// the parameters still missing ("не считаны П30, П31, П32").
 //
 // All four texts are cleared first. For codes 0..7 the name and value are
-// filled and the result is true (identifier and note stay empty); any other
-// code leaves every text empty and returns false.
+// filled and the result is true (identifier and, but for that case, note
+// stay empty); any other code leaves every text empty and returns false.
 bool decodeStateItem(const DeviceValues& values, int code, std::string& identifier, std::string& name,
                      std::string& value, std::string& note);
 bool decodeStateItem(const DeviceValues& values, int code, std::string& name, std::string& value);

@@ -20,6 +20,7 @@ public:
     static constexpr int kMaxRows = 32;
     static constexpr int kColumnCount = 4;
     static constexpr int kValueColumn = 2;
+    static constexpr int kNoteColumn = 3;
 
     // Created hidden, with the standard columns; the owning panel places it.
     ParameterListCtrl(QWidget* parent, int controlId);

@@ -47,10 +47,13 @@ private slots:
         for (int row = 0; row < 8; ++row) {
             QCOMPARE(list->cellText(row, 1), names[row]);
             QCOMPARE(list->cellText(row, 0), QString());
-            QCOMPARE(list->cellText(row, 3), QString());
+            if (row >= 4)
+                QCOMPARE(list->cellText(row, 3), QString());
         }
-        for (int row = 0; row < 4; ++row)
-            QCOMPARE(list->cellText(row, 2), QStringLiteral("не считаны П30, П31, П32"));
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(list->cellText(row, 2), QStringLiteral("не считан"));
+            QCOMPARE(list->cellText(row, 3), QStringLiteral("не считаны П30, П31, П32"));
+        }
         QCOMPARE(list->cellText(4, 2), QStringLiteral("Норма"));
         QCOMPARE(list->cellText(5, 2), QStringLiteral("Не работает"));
         QCOMPARE(list->cellText(6, 2), QStringLiteral("0 часов"));
@@ -79,7 +82,7 @@ private slots:
         // Another device's state node refills the list with that device's items.
         fixture_->select(6, PanelKind::State);
         QCOMPARE(list->rowCount(), 8);
-        QCOMPARE(list->cellText(1, 2), QStringLiteral("не считаны П30, П31, П32"));
+        QCOMPARE(list->cellText(1, 2), QStringLiteral("не считан"));
         QCOMPARE(list->cellText(5, 2), QStringLiteral("Не работает"));
     }
 

@@ -208,11 +208,13 @@ private slots:
         QCOMPARE(int(app_->record(0).values().parameter(0)), 0);
         // Scaled only once the relay has given the limit and the decimal code.
         app_->selectNode(0, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(stateList().cellText(1, 2), QStringLiteral("не считаны П30, П31, П32"), kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(stateList().cellText(1, 2), QStringLiteral("не считан"), kTimeoutMs);
+        QCOMPARE(stateList().cellText(1, 3), QStringLiteral("не считаны П30, П31, П32"));
         for (int number : {0x30, 0x31, 0x32})
             QVERIFY(app_->record(0).readParameter(number));
 
         QTRY_COMPARE_WITH_TIMEOUT(stateList().cellText(1, 2), QStringLiteral("100.0 A"), kTimeoutMs);
+        QCOMPARE(stateList().cellText(1, 3), QString()); // the note goes with the number's arrival
         app_->selectNode(1, 1);
         QTRY_COMPARE_WITH_TIMEOUT(stateList().cellText(1, 2), QStringLiteral("10.0 A"), kTimeoutMs);
         QCOMPARE(stateList().cellText(5, 2), QStringLiteral("Подключен"));

@@ -27,7 +27,9 @@ TEST(StateItems, CodesZeroToSevenCarryTheirNamesAndEmptyIdentifierAndNote) {
     const char* names[] = {"Ток фазы А",     "Ток фазы B",      "Ток фазы C", "Средний ток",
                            "Состояние ЗЕЛТ", "Состояние связи", "Моторесурс", "Моторесурс"};
     ASSERT_EQ(stateItemCount(), 8);
-    const DeviceValues values;
+    DeviceValues values;
+    for (int number : {0x30, 0x31, 0x32})
+        setParameter(values, number, 0);
     for (int code = 0; code < stateItemCount(); ++code) {
         std::string identifier = "x", name, value, note = "x";
         ASSERT_TRUE(decodeStateItem(values, code, identifier, name, value, note)) << code;
@@ -98,15 +100,16 @@ TEST(StateCurrents, NameTheScaleParametersTheRelayHasNotGiven) {
     using S = ParameterStatus;
     const struct {
         S hundreds, units, decimalCode;
-        const char* expected;
+        const char* value;
+        const char* note;
     } cases[] = {
-        {S::Read, S::Read, S::Read, "250 A"},
-        {S::Written, S::Read, S::Written, "250 A"},
-        {S::NotRead, S::NotRead, S::NotRead, "не считаны П30, П31, П32"},
-        {S::Read, S::Read, S::NotRead, "не считан П32"},
-        {S::Loaded, S::Read, S::Read, "не считан П30"},
-        {S::Read, S::Edited, S::ReadFailed, "не считаны П31, П32"},
-        {S::WriteFailed, S::Read, S::Read, "не считан П30"},
+        {S::Read, S::Read, S::Read, "250 A", ""},
+        {S::Written, S::Read, S::Written, "250 A", ""},
+        {S::NotRead, S::NotRead, S::NotRead, "не считан", "не считаны П30, П31, П32"},
+        {S::Read, S::Read, S::NotRead, "не считан", "не считан П32"},
+        {S::Loaded, S::Read, S::Read, "не считан", "не считан П30"},
+        {S::Read, S::Edited, S::ReadFailed, "не считан", "не считаны П31, П32"},
+        {S::WriteFailed, S::Read, S::Read, "не считан", "не считан П30"},
     };
     for (const auto& c : cases) {
         DeviceValues values;
@@ -115,9 +118,16 @@ TEST(StateCurrents, NameTheScaleParametersTheRelayHasNotGiven) {
         setParameter(values, 0x32, 0, c.decimalCode);
         for (int word = 3; word <= 6; ++word)
             setWord(values, word, 16384);
-        for (StateItem item :
-             {StateItem::PhaseCurrentA, StateItem::PhaseCurrentB, StateItem::PhaseCurrentC, StateItem::AverageCurrent})
-            EXPECT_EQ(valueOf(values, item), c.expected) << static_cast<int>(item);
+        for (int code = 0; code < stateItemCount(); ++code) {
+            std::string identifier, name, value, note;
+            ASSERT_TRUE(decodeStateItem(values, code, identifier, name, value, note));
+            if (code <= static_cast<int>(StateItem::AverageCurrent)) {
+                EXPECT_EQ(value, c.value) << code;
+                EXPECT_EQ(note, c.note) << code;
+            } else {
+                EXPECT_EQ(note, "") << code; // only the currents depend on the scale
+            }
+        }
     }
 }
 
@@ -195,7 +205,7 @@ TEST(StateMotorCounters, JoinLowAndHighWordsAsUnsigned32BitCounts) {
 
 TEST(StateItems, ANeverConnectedRecordShowsNoCurrentsNormalAndNoLink) {
     const DeviceValues values;
-    const char* noScale = "не считаны П30, П31, П32";
+    const char* noScale = "не считан";
     const char* expected[] = {noScale, noScale,       noScale,   noScale,
                               "Норма", "Не работает", "0 часов", "0 дней 0 час 0 мин 0 сек (0 сек)"};
     for (int code = 0; code < 8; ++code)
