@@ -25,7 +25,7 @@ struct ReportSource {
     // The compared parameter file, when there is one.
     std::optional<ParameterValues> file;
     std::string fileName;
-    // Whether `values` holds a state reply of this connection.
+    // Whether `values` holds a state and an analog reply of this connection.
     bool stateKnown = false;
 };
 

@@ -38,6 +38,8 @@ bool DeviceRecord::connect(const LineSettings& line) {
     {
         std::lock_guard guard(valuesLock_);
         values_.health = {};
+        values_.stateRepliesAtConnect = values_.stateReplies;
+        values_.analogRepliesAtConnect = values_.analogReplies;
         for (ParameterState& state : values_.parameterStates)
             if (state.onRelay() || state.status == ParameterStatus::ReadFailed)
                 state = {};

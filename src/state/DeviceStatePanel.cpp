@@ -38,15 +38,15 @@ void DeviceStatePanel::Activate(std::uint8_t device, std::uint16_t) {
 void DeviceStatePanel::Refresh() {
     const DeviceRecord& record = owner().document().devices[deviceIndex];
     const DeviceValues values = record.values();
-    // While the link is down the decoded items are those of the last reply,
-    // shown grey until the first good one; the link condition is current.
-    const bool stale = record.linkState() != 1;
+    // Items decoded from replies the link has not renewed (it is down, or
+    // this connection has not yet heard one) are those of the last reply,
+    // shown grey; the link condition is current.
     std::string identifier, name, value, note;
     for (int code = 0; code < stateItemCount(); ++code)
         if (decodeStateItem(values, code, identifier, name, value, note)) {
             stateList_->SetCellText(code, ParameterListCtrl::kValueColumn, qtText(value));
             stateList_->SetCellText(code, ParameterListCtrl::kNoteColumn, qtText(note));
-            stateList_->setRowStale(code, stale && code != static_cast<int>(StateItem::LinkCondition));
+            stateList_->setRowStale(code, !stateItemFresh(values, code));
         }
     stateList_->RedrawChangedRows();
 }

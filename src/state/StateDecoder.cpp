@@ -154,6 +154,17 @@ std::string itemValue(const DeviceValues& values, StateItem item) {
 
 int stateItemCount() { return kStateItemCount; }
 
+bool stateItemFresh(const DeviceValues& values, int code) {
+    switch (static_cast<StateItem>(code)) {
+    case StateItem::LinkCondition:
+        return true;
+    case StateItem::DeviceCondition:
+        return values.stateFresh();
+    default:
+        return values.analogFresh();
+    }
+}
+
 bool decodeStateItem(const DeviceValues& values, int code, std::string& identifier, std::string& name,
                      std::string& value, std::string& note) {
     identifier.clear();

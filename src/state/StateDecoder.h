@@ -30,6 +30,12 @@ int stateItemCount();
 // a current's value is "не считан" instead of a number, and its note names
 // the parameters still missing ("не считаны П30, П31, П32").
 //
+// Whether item `code` shows what the relay reports now: the link condition
+// always; the device condition with a state reply of this connection; the
+// currents and counters with an analog one (DeviceValues::stateFresh and
+// analogFresh).
+bool stateItemFresh(const DeviceValues& values, int code);
+
 // All four texts are cleared first. For codes 0..7 the name and value are
 // filled and the result is true (identifier and, but for that case, note
 // stay empty); any other code leaves every text empty and returns false.

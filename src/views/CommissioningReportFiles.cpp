@@ -50,7 +50,7 @@ CommissioningReport currentCommissioningReport(const DeviceRecord& record, int d
     source.values = record.values();
     source.file = file;
     source.fileName = fileName;
-    source.stateKnown = source.values.linkState == 1 && source.values.stateReplies > 0;
+    source.stateKnown = source.values.stateFresh() && source.values.analogFresh();
     return assembleCommissioningReport(source);
 }
 

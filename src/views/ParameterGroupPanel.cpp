@@ -21,6 +21,12 @@ constexpr int kNotesColumn = 3;
 QString statusNote(const DeviceValues& values, const ParameterDescriptor& descriptor) {
     return qtText(parameterStatusNote(values.parameterState(descriptor.number)));
 }
+
+// A value never read or whose read failed is only the memory's placeholder:
+// its cell stays empty and the note says why.
+QString shownValue(const DeviceValues& values, const ParameterDescriptor& descriptor, const std::string& value) {
+    return values.parameterState(descriptor.number).known() ? qtText(value) : QString();
+}
 } // namespace
 
 ParameterGroupPanel::ParameterGroupPanel(CZELTConfigurationView& owner)
@@ -58,8 +64,8 @@ void ParameterGroupPanel::fillLists() {
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
         if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor))
-            parameterList_->AddRow(qtText(identifier), qtText(name), qtText(value), statusNote(values, *descriptor),
-                                   descriptor);
+            parameterList_->AddRow(qtText(identifier), qtText(name), shownValue(values, *descriptor, value),
+                                   statusNote(values, *descriptor), descriptor);
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
         if (formatLiveValue(values, groupIndex_, row, identifier, name, value))
@@ -69,21 +75,22 @@ void ParameterGroupPanel::fillLists() {
 void ParameterGroupPanel::Refresh() {
     const DeviceRecord& record = owner().document().devices[deviceIndex];
     const DeviceValues values = record.values();
-    // Live values are polled: while the link is down they are the last ones
-    // received, shown grey until the first good reply.
-    const bool stale = record.linkState() != 1;
+    // Live values are polled: until a reply of this connection renews them
+    // (and while the link is down) they are the last ones received, grey.
     std::string identifier, name, value;
     for (int row = 0; row < groupParameterCount(groupIndex_); ++row) {
         const ParameterDescriptor* descriptor = nullptr;
         if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor)) {
-            parameterList_->SetCellText(row, ParameterListCtrl::kValueColumn, qtText(value));
+            parameterList_->SetCellText(row, ParameterListCtrl::kValueColumn, shownValue(values, *descriptor, value));
             parameterList_->SetCellText(row, kNotesColumn, statusNote(values, *descriptor));
         }
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
         if (formatLiveValue(values, groupIndex_, row, identifier, name, value)) {
             liveList_->SetCellText(row, ParameterListCtrl::kValueColumn, qtText(value));
-            liveList_->setRowStale(row, stale);
+            const LiveValueDescriptor* live = groupLiveValue(groupIndex_, row);
+            const bool fresh = live->kind == LiveValueKind::StateByte ? values.stateFresh() : values.analogFresh();
+            liveList_->setRowStale(row, !fresh);
         }
     parameterList_->RedrawChangedRows();
     liveList_->RedrawChangedRows();

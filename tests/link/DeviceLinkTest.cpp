@@ -269,6 +269,32 @@ TEST_F(DeviceLink, StatusesTellReadValuesFromOthersAndAConnectionStartsAfresh) {
     EXPECT_EQ(record.values().parameterState(0x20).status, ParameterStatus::Loaded);
 }
 
+// The polled values count as current only once this connection heard them:
+// reconnected to a relay that stays silent, the link is up (until the
+// replies are missed) but the state bytes and analog words are the last
+// connection's.
+TEST_F(DeviceLink, PolledValuesAreCurrentOnlyOnceThisConnectionHeardThem) {
+    start();
+    const auto bothFresh = [&] {
+        const DeviceValues values = record.values();
+        return values.stateFresh() && values.analogFresh();
+    };
+    ASSERT_TRUE(waitFor(bothFresh));
+    ASSERT_TRUE(record.disconnect());
+    EXPECT_FALSE(record.values().stateFresh());
+    EXPECT_FALSE(record.values().analogFresh());
+
+    relay->setSilent(true);
+    ASSERT_TRUE(connectToRelay(record, *relay));
+    const DeviceValues silent = record.values();
+    EXPECT_EQ(silent.linkState, 1);
+    EXPECT_FALSE(silent.stateFresh());
+    EXPECT_FALSE(silent.analogFresh());
+
+    relay->setSilent(false);
+    EXPECT_TRUE(waitFor(bothFresh));
+}
+
 TEST_F(DeviceLink, ReplyInFlightAtDisconnectDoesNotSpoilTheNextSession) {
     SimOptions options;
     options.baud = 9600;

@@ -15,6 +15,13 @@
 
 namespace {
 
+// A state and an analog reply stored as the scheduler stores them: the link
+// is up and its polled values are this connection's.
+void storePollReplies(DeviceRecord& record) {
+    record.storeReply(record.transaction(TransactionKind::ReadState));
+    record.storeReply(record.transaction(TransactionKind::ReadAnalogValues));
+}
+
 // Collects the regions of the paint events a widget receives.
 class PaintSpy : public QObject {
 public:
@@ -89,8 +96,9 @@ private slots:
         QCOMPARE(shell.tree().currentItem(), shell.node(0, {2, 4}));
     }
 
-    // Live values of the group panel: grey while the link is down, normal
-    // from the first good reply; the texts stay.
+    // Live values of the group panel: grey until a reply renews them and
+    // while the link is down, normal from the first good reply; the texts
+    // stay.
     void liveValuesGreyWhileLinkDown() {
         ShellFixture shell;
         QVERIFY(shell.shown());
@@ -100,6 +108,9 @@ private slots:
         auto& panel = dynamic_cast<ParameterGroupPanel&>(*shell.view().panel(PanelKind::GroupParameters));
         ParameterListCtrl& live = *panel.liveList();
         QVERIFY(live.rowCount() > 0);
+        QVERIFY(live.rowStale(0)); // the link is up, but nothing has been heard
+        storePollReplies(record);
+        QVERIFY(runEventLoopUntil([&] { return !live.rowStale(0); }));
         const QString text = live.cellText(0, ParameterListCtrl::kValueColumn);
         QVERIFY(runEventLoopUntil([&] { return !live.rowChanged(0); }));
         QVERIFY(!live.rowStale(0));
@@ -123,7 +134,7 @@ private slots:
         ShellFixture shell;
         QVERIFY(shell.shown());
         DeviceRecord& record = shell.document.devices[1];
-        record.setLinkState(1);
+        storePollReplies(record);
         shell.click(shell.node(1, {1}));
         auto& panel = dynamic_cast<DeviceStatePanel&>(*shell.view().panel(PanelKind::State));
         ParameterListCtrl& list = *panel.stateList();
