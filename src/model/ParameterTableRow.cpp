@@ -139,16 +139,22 @@ ParameterTableRow parameterTableRow(const DeviceValues& values, int row) {
     texts.name = descriptor.name;
     texts.reserved = descriptor.maximum == 0;
     texts.writable = isWritableRow(descriptor);
-    texts.rawText = hexByte(value);
+    // A byte never read, or whose read failed, is only the memory's
+    // placeholder: no value, byte or bits are shown for it.
+    const ParameterState state = values.parameterStates[static_cast<std::size_t>(row)];
+    const bool known = state.known();
+    if (known)
+        texts.rawText = hexByte(value);
     if (texts.reserved) {
         texts.rangeText = "резерв";
         return texts;
     }
-    texts.valueText = formatValue(descriptor.flags, value);
+    if (known)
+        texts.valueText = formatValue(descriptor.flags, value);
     texts.rangeText = rangeText(descriptor);
     texts.defaultText = trimmedSpace(formatValue(descriptor.flags, descriptor.defaultValue));
-    texts.originText = parameterOriginText(values.parameterStates[static_cast<std::size_t>(row)]);
-    if (isMaskRow(descriptor))
+    texts.originText = parameterOriginText(state);
+    if (known && isMaskRow(descriptor))
         texts.bitsText = bitsText(descriptor, value);
     return texts;
 }

@@ -11,6 +11,8 @@
 struct ParameterTableRow {
     std::string identifier; // "П%02X"
     std::string name;
+    // The value, byte and bits are empty for a byte never read or whose read
+    // failed (ParameterState::known).
     std::string valueText;   // formatValue of the row's flags and byte
     std::string rawText;     // "0x%02X" of the stored byte
     std::string rangeText;   // "min … max", or the legal values when few

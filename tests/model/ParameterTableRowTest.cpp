@@ -33,6 +33,8 @@ TEST(ParameterTableRow, ValueRangeDefaultAndBits) {
     values.parameterValues[0] = 0x05;  // mask 0..15
     values.parameterValues[73] = 0x2A; // mask 0..63
     values.parameterValues[8] = 0x11;  // reserved
+    for (ParameterState& state : values.parameterStates)
+        state.status = ParameterStatus::Read;
 
     const ParameterTableRow offset = parameterTableRow(values, 17);
     EXPECT_EQ(offset.valueText, "-100");
@@ -58,6 +60,32 @@ TEST(ParameterTableRow, ValueRangeDefaultAndBits) {
     EXPECT_EQ(reserved.rangeText, "резерв");
     EXPECT_EQ(reserved.valueText, "");
     EXPECT_EQ(reserved.rawText, "0x11");
+}
+
+// Only a value the table got is shown: a byte never read or whose read
+// failed is a placeholder, so its value, byte and bits stay empty.
+TEST(ParameterTableRow, ShowsNoValueByteOrBitsForAByteItDidNotGet) {
+    const struct {
+        ParameterStatus status;
+        bool shown;
+    } cases[] = {
+        {ParameterStatus::NotRead, false},    {ParameterStatus::ReadFailed, false}, {ParameterStatus::Read, true},
+        {ParameterStatus::Written, true},     {ParameterStatus::Edited, true},      {ParameterStatus::Loaded, true},
+        {ParameterStatus::WriteFailed, true},
+    };
+    for (const auto& c : cases) {
+        DeviceValues values;
+        values.parameterValues[0] = 0x05; // a mask
+        values.parameterValues[8] = 0x11; // reserved
+        for (ParameterState& state : values.parameterStates)
+            state.status = c.status;
+        const ParameterTableRow mask = parameterTableRow(values, 0);
+        EXPECT_EQ(mask.valueText, c.shown ? " 5" : "") << int(c.status);
+        EXPECT_EQ(mask.rawText, c.shown ? "0x05" : "") << int(c.status);
+        EXPECT_EQ(mask.bitsText, c.shown ? "0101" : "") << int(c.status);
+        EXPECT_EQ(mask.rangeText, "0 … 15"); // what the catalogue says stays
+        EXPECT_EQ(parameterTableRow(values, 8).rawText, c.shown ? "0x11" : "") << int(c.status);
+    }
 }
 
 TEST(ParameterTableRow, OriginOfEveryStatus) {

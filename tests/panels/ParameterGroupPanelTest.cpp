@@ -75,6 +75,20 @@ private slots:
         QVERIFY(valueText(record(0), 2, 0) != valueText(record(1), 2, 0));
     }
 
+    // A parameter the relay has not given shows no value, only the note; the
+    // refresh fills the cell once a reply gives one.
+    void aValueNotReadShowsNoNumber() {
+        fixture_->select(4, PanelKind::GroupParameters, 2);
+        ParameterListCtrl* parameters = panel_->parameterList();
+        const int number = parameters->rowData(0)->number;
+        QCOMPARE(parameters->cellText(0, 2), QString());
+        QCOMPARE(parameters->cellText(0, 3), QStringLiteral("не считан"));
+        storeParameterReply(record(4), number, 150);
+        QTRY_COMPARE_WITH_TIMEOUT(parameters->cellText(0, 2), valueText(record(4), 2, 0), 1000);
+        QVERIFY(!parameters->cellText(0, 2).isEmpty());
+        QCOMPARE(parameters->cellText(0, 3), QString());
+    }
+
     void refreshRedrawsOnlyChangedRows() {
         fixture_->select(3, PanelKind::GroupParameters, 0);
         ParameterListCtrl* parameters = panel_->parameterList();
