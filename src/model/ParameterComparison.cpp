@@ -16,7 +16,10 @@ std::vector<ParameterDifference> compareWithFile(const DeviceValues& values, con
             continue;
         const auto index = static_cast<std::size_t>(row);
         const std::uint8_t deviceValue = values.parameterValues[index];
-        if (deviceValue == file[index] && !values.parameterStates[index].failed())
+        // Equal only to a value the device's memory really holds: a byte never
+        // read, or whose read or write failed, cannot be said to match.
+        const ParameterState state = values.parameterStates[index];
+        if (deviceValue == file[index] && state.known() && !state.failed())
             continue;
         differences.push_back(
             {row, deviceValue, file[index], isWritableRow(descriptor) && valueInRange(descriptor, file[index])});

@@ -18,7 +18,8 @@ struct ParameterDifference {
 };
 
 // Every non-reserved row, in row order, whose value differs from the file's,
-// or whose last read or write failed (the relay may not hold the value shown).
+// or that was never read or whose last read or write failed (the relay may
+// not hold the value shown).
 // Reserved rows are never compared.
 std::vector<ParameterDifference> compareWithFile(const DeviceValues& values, const ParameterValues& file);
 

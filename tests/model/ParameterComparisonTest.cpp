@@ -5,6 +5,8 @@
 
 TEST(ParameterComparison, DifferingRowsAndWhatMayBeWritten) {
     DeviceValues values;
+    for (ParameterState& state : values.parameterStates)
+        state.status = ParameterStatus::Read;
     ParameterValues file{};
     file[8] = 0x55;  // reserved: never compared
     file[17] = 0x9C; // -100: the signed row's lower limit, writable
@@ -16,9 +18,10 @@ TEST(ParameterComparison, DifferingRowsAndWhatMayBeWritten) {
     values.parameterValues[42] = 6; // equal and fine
     file[42] = 6;
     values.parameterStates[43] = {ParameterStatus::ReadFailed, ParameterFailure::BadReply}; // П2D: not known
+    values.parameterStates[44] = {}; // П2E, never read: its placeholder 0 matches nothing
 
     const std::vector<ParameterDifference> differences = compareWithFile(values, file);
-    ASSERT_EQ(differences.size(), 5u);
+    ASSERT_EQ(differences.size(), 6u);
     EXPECT_EQ(differences[0].row, 17);
     EXPECT_TRUE(differences[0].writable);
     EXPECT_EQ(differences[1].row, 40);
@@ -28,11 +31,13 @@ TEST(ParameterComparison, DifferingRowsAndWhatMayBeWritten) {
     EXPECT_EQ(differences[2].row, 41);
     EXPECT_TRUE(differences[2].writable);
     EXPECT_EQ(differences[3].row, 43);
-    EXPECT_EQ(differences[4].row, 66);
-    EXPECT_FALSE(differences[4].writable);
-    EXPECT_EQ(differenceIdentifiers(differences), "П13, П2A, П2B, П2D, П47");
+    EXPECT_EQ(differences[4].row, 44);
+    EXPECT_TRUE(differences[4].writable);
+    EXPECT_EQ(differences[5].row, 66);
+    EXPECT_FALSE(differences[5].writable);
+    EXPECT_EQ(differenceIdentifiers(differences), "П13, П2A, П2B, П2D, П2E, П47");
 
     file[17] = 0x9B; // -101: below the range
     EXPECT_FALSE(compareWithFile(values, file)[0].writable);
-    EXPECT_EQ(compareWithFile(values, values.parameterValues).size(), 2u); // only the failed exchanges
+    EXPECT_EQ(compareWithFile(values, values.parameterValues).size(), 3u); // the failed and the unread
 }
