@@ -37,7 +37,7 @@ void setUpTraces(ScopeState& scope, const std::vector<int>& sources, const Scope
         trace.active = k == 0;
         trace.source = sources[k];
         trace.colour = kTraceColours[k];
-        readSignal(readings, static_cast<std::uint8_t>(sources[k]), trace.fullScale, trace.decimals, trace.units);
+        storeSignalScale(trace, readings);
     }
 }
 

@@ -282,10 +282,8 @@ void OscilloscopePanel::storeSettings() {
         trace.source = row.sourceList->currentIndex();
         // The position in the low 16 bits, as the up-down control reports it.
         trace.offset = static_cast<std::uint16_t>(row.offsetSpin->position());
-        if (up) {
-            readSignal(readings, signalNumberOf(trace.source), trace.fullScale, trace.decimals, trace.units);
-            trace.scaleKnown = signalScaleKnown(readings, signalNumberOf(trace.source));
-        }
+        if (up)
+            storeSignalScale(trace, readings);
     }
     scope.gridStepIndex = static_cast<std::uint8_t>(gridStepList_->currentIndex());
     scope.recordLengthIndex = static_cast<std::uint8_t>(recordLengthList_->currentIndex());

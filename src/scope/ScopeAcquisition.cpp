@@ -30,11 +30,15 @@ int recordLengthMinutes(int row) { return row >= 0 && row < kRecordLengthCount ?
 
 int recordLengthTicks(int row) { return recordLengthMinutes(row) * kTicksPerMinute; }
 
+void storeSignalScale(ScopeTrace& trace, const ScopeReadings& readings) {
+    const std::uint8_t number = signalNumberOf(trace.source);
+    readSignal(readings, number, trace.fullScale, trace.decimals, trace.units);
+    trace.scaleKnown = signalScaleKnown(readings, number);
+}
+
 void storeSignalScales(ScopeTraces& traces, const ScopeReadings& readings) {
-    for (ScopeTrace& trace : traces) {
-        readSignal(readings, signalNumberOf(trace.source), trace.fullScale, trace.decimals, trace.units);
-        trace.scaleKnown = signalScaleKnown(readings, signalNumberOf(trace.source));
-    }
+    for (ScopeTrace& trace : traces)
+        storeSignalScale(trace, readings);
 }
 
 bool acquisitionTick(ScopeState& scope, const ScopeReadings& readings, int divisor, int limitTicks) {

@@ -22,9 +22,11 @@ int scanRateDivisor(int row);
 int recordLengthMinutes(int row);
 int recordLengthTicks(int row); // minutes x 600
 
-// Copies full scale, decimals and units of each trace's source from a
-// connected device's readings into all four traces, as the panel does before a
-// start, so that the recording carries its scale into the file.
+// Copies full scale, decimals and units of the trace's source, and whether
+// the relay gave that scale, from a connected device's readings.
+void storeSignalScale(ScopeTrace& trace, const ScopeReadings& readings);
+// The same for all four traces, as the panel does before a start, so that
+// the recording carries its scale into the file.
 void storeSignalScales(ScopeTraces& traces, const ScopeReadings& readings);
 
 // One tick of one device. Does nothing unless the device is connected
