@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kNotesColumn = 3;
-
 QString statusNote(const DeviceValues& values, const ParameterDescriptor& descriptor) {
     return qtText(parameterStatusNote(values.parameterState(descriptor.number)));
 }
@@ -82,7 +80,7 @@ void ParameterGroupPanel::Refresh() {
         const ParameterDescriptor* descriptor = nullptr;
         if (formatParameter(values, groupIndex_, row, identifier, name, value, descriptor)) {
             parameterList_->SetCellText(row, ParameterListCtrl::kValueColumn, shownValue(values, *descriptor, value));
-            parameterList_->SetCellText(row, kNotesColumn, statusNote(values, *descriptor));
+            parameterList_->SetCellText(row, ParameterListCtrl::kNoteColumn, statusNote(values, *descriptor));
         }
     }
     for (int row = 0; row < liveValueCount(groupIndex_); ++row)
